@@ -1,0 +1,38 @@
+// A fresh folder under the system's temporary directory, removed with its
+// contents when the object goes away.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kelvarium::testing {
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& label = "kelvarium") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("kelvarium-" + label + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace kelvarium::testing
