@@ -25,10 +25,12 @@ namespace {
 
 std::string read_text_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw_errno("cannot open file", file);
+    if (!in)
+        throw_errno("cannot open file", file);
     std::ostringstream out;
     out << in.rdbuf();
-    if (in.bad()) throw_errno("cannot read file", file);
+    if (in.bad())
+        throw_errno("cannot read file", file);
     return out.str();
 }
 
@@ -39,10 +41,12 @@ fs::path temporary_path_for(const fs::path& file) {
 }
 
 void write_file_atomic(const fs::path& file, const std::string& text) {
-    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path());
     const fs::path tmp = temporary_path_for(file);
     FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) throw_errno("cannot create file", tmp);
+    if (!out)
+        throw_errno("cannot create file", tmp);
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     const bool flushed = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
     const int saved_errno = errno;
@@ -63,26 +67,31 @@ void write_file_atomic(const fs::path& file, const std::string& text) {
 
 bool append_text_file(const fs::path& file, const std::string& text) {
     FILE* out = std::fopen(file.c_str(), "ab");
-    if (!out) return false;
+    if (!out)
+        return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     return std::fclose(out) == 0 && written;
 }
 
 fs::path home_directory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return fs::current_path();
 }
 
 fs::path env_path_or(const char* variable, const fs::path& fallback) {
-    if (const char* value = std::getenv(variable); value && *value) return value;
+    if (const char* value = std::getenv(variable); value && *value)
+        return value;
     return fallback;
 }
 
 fs::path executable_directory() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return fs::weakly_canonical(exe).parent_path();
+    if (!ec)
+        return fs::weakly_canonical(exe).parent_path();
     if (char* base = SDL_GetBasePath()) {
         fs::path dir = base;
         SDL_free(base);

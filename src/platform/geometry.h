@@ -68,7 +68,8 @@ inline IntRect IntRect::intersected(const IntRect& o) const {
     const int t = y > o.y ? y : o.y;
     const int r = right() < o.right() ? right() : o.right();
     const int b = bottom() < o.bottom() ? bottom() : o.bottom();
-    if (r <= l || b <= t) return {l, t, 0, 0};
+    if (r <= l || b <= t)
+        return {l, t, 0, 0};
     return {l, t, r - l, b - t};
 }
 

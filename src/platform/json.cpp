@@ -15,14 +15,16 @@ Json read_json_file(const std::filesystem::path& file) {
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
-        if (const auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        if (const auto pos = what.find("] "); pos != std::string::npos)
+            what = what.substr(pos + 2);
         throw DataFileError(file, "not valid JSON (" + what + ")");
     }
 }
 
 Json read_json_object_file(const std::filesystem::path& file) {
     Json value = read_json_file(file);
-    if (!value.is_object()) throw DataFileError(file, "the top level is not a JSON object");
+    if (!value.is_object())
+        throw DataFileError(file, "the top level is not a JSON object");
     return value;
 }
 
@@ -31,9 +33,12 @@ std::string dump_pretty(const Json& value) {
 }
 
 std::optional<double> json_to_number(const Json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-    if (value.is_string()) return parse_number(value.get_ref<const std::string&>());
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_boolean())
+        return value.get<bool>() ? 1.0 : 0.0;
+    if (value.is_string())
+        return parse_number(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 

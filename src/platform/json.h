@@ -15,11 +15,11 @@ using Json = nlohmann::ordered_json;
 
 // A data file that cannot be used; the message names the file and the problem.
 class DataFileError : public std::runtime_error {
-public:
+  public:
     DataFileError(const std::filesystem::path& file, const std::string& problem);
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     std::filesystem::path file_;
 };
 

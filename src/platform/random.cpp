@@ -7,7 +7,9 @@ Random& Random::shared() {
     return instance;
 }
 
-Random::Random() { seed_from_entropy(); }
+Random::Random() {
+    seed_from_entropy();
+}
 
 void Random::seed_from_entropy() {
     std::random_device device;

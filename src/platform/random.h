@@ -8,7 +8,7 @@
 namespace kelvarium {
 
 class Random {
-public:
+  public:
     static Random& shared();
 
     void seed(std::uint64_t value) { engine_.seed(value); }
@@ -22,7 +22,7 @@ public:
 
     std::mt19937_64& engine() { return engine_; }
 
-private:
+  private:
     Random();
     std::mt19937_64 engine_;
 };

@@ -21,7 +21,8 @@ ConfigLoader::ConfigLoader() : default_path_(resource_file("config.json")) {
 bool ConfigLoader::provide_user_file(const fs::path& user_path) {
     try {
         fs::create_directories(user_path.parent_path());
-        if (!fs::exists(user_path)) write_file_atomic(user_path, read_text_file(default_path_));
+        if (!fs::exists(user_path))
+            write_file_atomic(user_path, read_text_file(default_path_));
         return true;
     } catch (const fs::filesystem_error&) {
         return false;
@@ -30,14 +31,17 @@ bool ConfigLoader::provide_user_file(const fs::path& user_path) {
 
 void ConfigLoader::update() {
     std::error_code ec;
-    if (!fs::exists(path_, ec) && path_ != default_path_) provide_user_file(path_);
+    if (!fs::exists(path_, ec) && path_ != default_path_)
+        provide_user_file(path_);
     const Json file = read_json_object_file(path_);
-    for (const auto& [key, value] : file.items()) loader_[key] = value;
+    for (const auto& [key, value] : file.items())
+        loader_[key] = value;
 }
 
 Json& ConfigLoader::operator[](const std::string& key) {
     const auto it = loader_.find(key);
-    if (it == loader_.end()) throw ConfigKeyError();
+    if (it == loader_.end())
+        throw ConfigKeyError();
     return *it;
 }
 
@@ -46,11 +50,13 @@ Json& ConfigLoader::ensure(const ConfigKey& key, Json fallback) {
     Json* node = &loader_;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         Json& child = (*node)[keys[i]];
-        if (!child.is_object()) child = Json::object();
+        if (!child.is_object())
+            child = Json::object();
         node = &child;
     }
     const auto it = node->find(keys.back());
-    if (it != node->end()) return *it;
+    if (it != node->end())
+        return *it;
     Json& stored = (*node)[keys.back()];
     stored = std::move(fallback);
     write();
@@ -61,9 +67,11 @@ void ConfigLoader::set(const ConfigKey& key, Json value) {
     const auto& keys = key.keys();
     Json* node = &loader_;
     for (const std::string& k : keys) {
-        if (!node->is_object()) throw ConfigKeyError();
+        if (!node->is_object())
+            throw ConfigKeyError();
         const auto it = node->find(k);
-        if (it == node->end()) throw ConfigKeyError();
+        if (it == node->end())
+            throw ConfigKeyError();
         node = &*it;
     }
     *node = std::move(value);
@@ -71,7 +79,8 @@ void ConfigLoader::set(const ConfigKey& key, Json value) {
 }
 
 void ConfigLoader::write() {
-    if (path_ == default_path_) return;
+    if (path_ == default_path_)
+        return;
     try {
         write_file_atomic(path_, dump_pretty(loader_));
     } catch (const fs::filesystem_error&) {

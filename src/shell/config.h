@@ -16,24 +16,24 @@ namespace kelvarium {
 
 // A top-level key or a path of keys, outermost first.
 class ConfigKey {
-public:
+  public:
     ConfigKey(const char* key) : keys_{key} {}
     ConfigKey(std::string key) : keys_{std::move(key)} {}
     ConfigKey(std::initializer_list<std::string> keys) : keys_(keys) {}
     const std::vector<std::string>& keys() const { return keys_; }
 
-private:
+  private:
     std::vector<std::string> keys_;
 };
 
 // Refusal of `set` for a key the store does not hold.
 class ConfigKeyError : public std::out_of_range {
-public:
+  public:
     ConfigKeyError() : std::out_of_range("key not in config keys") {}
 };
 
 class ConfigLoader : public Singleton<ConfigLoader> {
-public:
+  public:
     // The value under a top-level key. Throws ConfigKeyError when missing.
     Json& operator[](const std::string& key);
     const Json& loader() const { return loader_; }
@@ -51,7 +51,7 @@ public:
     const std::filesystem::path& default_path() const { return default_path_; }
     bool read_only() const { return path_ == default_path_; }
 
-private:
+  private:
     friend class Singleton<ConfigLoader>;
     ConfigLoader();
 

@@ -38,8 +38,10 @@ bool is_frozen() {
 }
 
 fs::path resource_root() {
-    if (root_override()) return *root_override();
-    if (is_frozen()) return installed_data_directory();
+    if (root_override())
+        return *root_override();
+    if (is_frozen())
+        return installed_data_directory();
     return executable_directory() / "resources";
 }
 
@@ -52,7 +54,8 @@ fs::path resource_file(std::string_view relative) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const fs::path inner = path / path.filename();
-        if (fs::exists(inner, ec)) return inner;
+        if (fs::exists(inner, ec))
+            return inner;
     }
     return path;
 }
@@ -74,10 +77,13 @@ fs::path user_config_path_for(Platform platform) {
     return fs::absolute(base / APP_NAME / "config.json");
 }
 
-fs::path user_config_path() { return user_config_path_for(current_platform()); }
+fs::path user_config_path() {
+    return user_config_path_for(current_platform());
+}
 
 void override_resource_root(std::optional<fs::path> root) {
-    if (root) root = fs::absolute(*root);
+    if (root)
+        root = fs::absolute(*root);
     root_override() = std::move(root);
 }
 

@@ -10,10 +10,11 @@ namespace kelvarium {
 
 template <class T>
 class Singleton {
-public:
+  public:
     static T& instance() {
         T* existing = slot().load(std::memory_order_acquire);
-        if (existing) return *existing;
+        if (existing)
+            return *existing;
         std::lock_guard<std::mutex> guard(mutex());
         existing = slot().load(std::memory_order_relaxed);
         if (!existing) {
@@ -36,10 +37,10 @@ public:
         owner().reset();
     }
 
-protected:
+  protected:
     Singleton() = default;
 
-private:
+  private:
     static std::atomic<T*>& slot() {
         static std::atomic<T*> value{nullptr};
         return value;

@@ -12,11 +12,12 @@
 namespace kelvarium::testing {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& label = "kelvarium") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("kelvarium-" + label + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         path_ = pattern;
     }
     ~TempDir() {
@@ -31,7 +32,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

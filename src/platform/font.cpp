@@ -1,0 +1,156 @@
+#include "platform/font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/painter.h"
+
+namespace kelvarium {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool is_generic_family(const std::string& family) {
+    const std::string f = lower(family);
+    return f == "sans-serif" || f == "sans" || f == "serif" || f == "monospace";
+}
+
+// One fontconfig match. For a named family the match counts only when the
+// matched face really belongs to that family; fontconfig would otherwise
+// substitute something else.
+std::optional<FontFace> match(const std::string& family, bool bold, bool exact) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found)
+        return std::nullopt;
+
+    std::optional<FontFace> face;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+        bool family_ok = !exact;
+        FcChar8* name = nullptr;
+        for (int i = 0; exact && FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch;
+             ++i) {
+            if (lower(reinterpret_cast<const char*>(name)) == lower(family))
+                family_ok = true;
+        }
+        if (family_ok) {
+            int index = 0;
+            int weight = FC_WEIGHT_REGULAR;
+            FcPatternGetInteger(found, FC_INDEX, 0, &index);
+            FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+            face =
+                FontFace{reinterpret_cast<const char*>(file), index, weight >= FC_WEIGHT_DEMIBOLD};
+        }
+    }
+    FcPatternDestroy(found);
+    return face;
+}
+
+// The installed fonts do not change while the program runs, so each lookup
+// is answered by fontconfig once.
+std::mutex cache_mutex;
+std::map<std::pair<std::string, bool>, std::optional<FontFace>> cache;
+
+std::optional<FontFace> cached_match(const std::string& family, bool bold, bool exact) {
+    std::lock_guard<std::mutex> guard(cache_mutex);
+    const auto key = std::make_pair((exact ? "=" : "~") + family, bold);
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (!FcInit())
+        return cache[key] = std::nullopt;
+    return cache[key] = match(family, bold, exact);
+}
+
+}  // namespace
+
+std::optional<FontFace> find_font_face(std::span<const std::string> families, bool bold) {
+    for (const std::string& family : families) {
+        if (auto face = cached_match(family, bold, !is_generic_family(family)))
+            return face;
+    }
+    return default_font_face(bold);
+}
+
+std::optional<FontFace> default_font_face(bool bold) {
+    return cached_match("sans-serif", bold, false);
+}
+
+void Font::Close::operator()(TTF_Font* font) const {
+    if (TTF_WasInit())
+        TTF_CloseFont(font);
+}
+
+Font::Font(const FontFace& face, int pixel_size, bool bold)
+    : pixel_size_(std::max(pixel_size, 1)), bold_(bold) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+    }
+    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixel_size_, face.index);
+    if (!font) {
+        throw std::runtime_error(face.file.string() + ": cannot open font (" + TTF_GetError() +
+                                 ")");
+    }
+    if (bold && !face.is_bold)
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    font_.reset(font, Close{});
+}
+
+int Font::line_height() const {
+    return TTF_FontLineSkip(font_.get());
+}
+
+int Font::text_width(std::string_view text) const {
+    return text_size(text).width;
+}
+
+Size Font::text_size(std::string_view text) const {
+    if (text.empty())
+        return {0, TTF_FontHeight(font_.get())};
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font_.get(), std::string(text).c_str(), &w, &h);
+    return {w, h};
+}
+
+Image Font::render(std::string_view text, Color color, std::optional<Color> background) const {
+    Image image;
+    if (text.empty()) {
+        image = Image(0, TTF_FontHeight(font_.get()));
+    } else {
+        const SDL_Color fg{Uint8(color.r), Uint8(color.g), Uint8(color.b), 255};
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font_.get(), std::string(text).c_str(), fg);
+        if (!surface)
+            throw std::runtime_error(std::string("cannot render text: ") + TTF_GetError());
+        image = Image::from_sdl(surface);
+        SDL_FreeSurface(surface);
+    }
+    if (!background)
+        return image;
+    Image backed(image.width(), image.height());
+    Painter painter(backed);
+    painter.fill(background->with_alpha(255));
+    painter.blit(image, {0, 0});
+    return backed;
+}
+
+}  // namespace kelvarium

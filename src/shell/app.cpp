@@ -1,0 +1,193 @@
+#include "shell/app.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/json.h"
+#include "platform/monitor.h"
+#include "screens/authors_screen.h"
+#include "screens/demo_screen.h"
+#include "screens/menu_screen.h"
+#include "screens/theory_screen.h"
+#include "screens/tutorial_screen.h"
+#include "shell/app_config.h"
+#include "shell/config.h"
+
+namespace kelvarium {
+
+FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()) {}
+
+double FrameClock::tick(double fps) {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    const auto since_last = [&] { return double(SDL_GetPerformanceCounter() - last_) / frequency; };
+    if (std::isfinite(fps) && fps > 0.0) {
+        const double remaining = 1.0 / fps - since_last();
+        if (remaining > 0.0)
+            SDL_Delay(Uint32(remaining * 1000.0));
+    }
+    const double elapsed = since_last();
+    last_ = SDL_GetPerformanceCounter();
+    return elapsed;
+}
+
+App::SdlSession::SdlSession() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());
+    }
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+    }
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+}
+
+App::SdlSession::~SdlSession() {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+// Shows the drawing surface in the window. Where the video layer offers a
+// renderer, the frame is scaled to the window (scaled presentation);
+// otherwise it is copied onto the window's own surface.
+struct App::Presenter {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* canvas = nullptr;
+
+    ~Presenter() { release(); }
+    void release() {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (canvas)
+            SDL_FreeSurface(canvas);
+        texture = nullptr;
+        canvas = nullptr;
+    }
+};
+
+App::App(const AppOptions& options) : presenter_(std::make_unique<Presenter>()) {
+    monitor = options.window_size ? *options.window_size : detect_monitor();
+    window_size = monitor;
+    open_window();
+    clock = FrameClock();
+    config_ = &ConfigLoader::instance();
+    validate_app_config(*config_);
+    menu_screen = std::make_unique<MenuScreen>(*this);
+    authors_screen = std::make_unique<AuthorsScreen>(*this);
+    theory_screen = std::make_unique<TheoryScreen>(*this);
+    demo_screen = std::make_unique<DemoScreen>(*this);
+    tutorial_screen = std::make_unique<TutorialScreen>(*this);
+    for (ResponsiveScreen* s : screens())
+        s->on_window_resize(window_size);
+    active_screen = menu_screen.get();
+}
+
+App::~App() {
+    // Screens hold fonts and images; they go before the window system does.
+    menu_screen.reset();
+    authors_screen.reset();
+    theory_screen.reset();
+    demo_screen.reset();
+    tutorial_screen.reset();
+    presenter_.reset();
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+std::array<ResponsiveScreen*, 5> App::screens() const {
+    return {menu_screen.get(), authors_screen.get(), theory_screen.get(), demo_screen.get(),
+            tutorial_screen.get()};
+}
+
+Size App::detect_monitor() {
+    if (const auto size = first_monitor_size())
+        return *size;
+    if (const auto size = desktop_size())
+        return *size;
+    return MIN_WINDOW;
+}
+
+void App::open_window() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    display_flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_size.width, window_size.height, display_flags);
+    if (!window_) {
+        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    }
+    presenter_->renderer = SDL_CreateRenderer(window_, -1, 0);
+    create_canvas();
+}
+
+void App::create_canvas() {
+    presenter_->release();
+    presenter_->canvas = SDL_CreateRGBSurfaceWithFormat(0, window_size.width, window_size.height,
+                                                        32, SDL_PIXELFORMAT_RGB888);
+    if (!presenter_->canvas) {
+        throw std::runtime_error(std::string("cannot create the drawing surface: ") +
+                                 SDL_GetError());
+    }
+    if (presenter_->renderer) {
+        SDL_RenderSetLogicalSize(presenter_->renderer, window_size.width, window_size.height);
+        presenter_->texture =
+            SDL_CreateTexture(presenter_->renderer, SDL_PIXELFORMAT_RGB888,
+                              SDL_TEXTUREACCESS_STREAMING, window_size.width, window_size.height);
+    }
+    screen = presenter_->canvas;
+}
+
+void App::present() {
+    SDL_Surface* canvas = presenter_->canvas;
+    if (presenter_->renderer && presenter_->texture) {
+        SDL_UpdateTexture(presenter_->texture, nullptr, canvas->pixels, canvas->pitch);
+        SDL_RenderClear(presenter_->renderer);
+        SDL_RenderCopy(presenter_->renderer, presenter_->texture, nullptr, nullptr);
+        SDL_RenderPresent(presenter_->renderer);
+        return;
+    }
+    if (SDL_Surface* target = SDL_GetWindowSurface(window_)) {
+        SDL_BlitScaled(canvas, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    }
+}
+
+void App::handle_resize(Size size) {
+    const Size clamped{std::max(size.width, MIN_WINDOW.width),
+                       std::max(size.height, MIN_WINDOW.height)};
+    if (clamped == window_size)
+        return;
+    window_size = clamped;
+    SDL_SetWindowSize(window_, window_size.width, window_size.height);
+    create_canvas();
+    for (ResponsiveScreen* s : screens())
+        s->on_window_resize(window_size);
+}
+
+double App::configured_fps() const {
+    return json_to_number((*config_)["FPS"]).value_or(0.0);
+}
+
+bool App::run_frame() {
+    if (quit_requested_)
+        return false;
+    active_screen->_check_events();
+    if (quit_requested_)
+        return false;
+    active_screen->_update_screen();
+    present();
+    clock.tick(configured_fps());
+    return true;
+}
+
+int App::run() {
+    while (run_frame()) {
+    }
+    return 0;
+}
+
+}  // namespace kelvarium

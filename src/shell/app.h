@@ -1,0 +1,96 @@
+// The root object: the full-screen window and its drawing surface, the frame
+// clock, the configuration store and the five screens, driven by one
+// single-threaded frame loop. Screens reach each other and the window
+// through it.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "platform/geometry.h"
+
+namespace kelvarium {
+
+class ConfigLoader;
+class ResponsiveScreen;
+class MenuScreen;
+class AuthorsScreen;
+class TheoryScreen;
+class DemoScreen;
+class TutorialScreen;
+
+// Paces the frame loop by sleeping, never by spinning.
+class FrameClock {
+  public:
+    FrameClock();
+    // Waits until 1/fps seconds have passed since the previous tick; a
+    // non-positive or non-finite rate does not wait. Returns the seconds
+    // since the previous tick.
+    double tick(double fps);
+
+  private:
+    Uint64 last_;
+};
+
+struct AppOptions {
+    // The start-up window size instead of the first monitor's (tests).
+    std::optional<Size> window_size;
+};
+
+class App {
+  public:
+    static constexpr Size MIN_WINDOW{1024, 640};
+
+    explicit App(const AppOptions& options = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The frame loop; returns the exit status once the program is asked to end.
+    int run();
+    // One pass of the loop. False when the program is to end.
+    bool run_frame();
+    void handle_resize(Size size);
+    // Ends the loop after the current event handling (window close, exit button).
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    std::array<ResponsiveScreen*, 5> screens() const;
+
+    Size monitor;
+    Size window_size;
+    Uint32 display_flags = 0;
+    SDL_Surface* screen = nullptr;
+    FrameClock clock;
+
+    std::unique_ptr<MenuScreen> menu_screen;
+    std::unique_ptr<AuthorsScreen> authors_screen;
+    std::unique_ptr<TheoryScreen> theory_screen;
+    std::unique_ptr<DemoScreen> demo_screen;
+    std::unique_ptr<TutorialScreen> tutorial_screen;
+    ResponsiveScreen* active_screen = nullptr;
+
+  private:
+    struct SdlSession {
+        SdlSession();
+        ~SdlSession();
+    };
+    struct Presenter;
+
+    static Size detect_monitor();
+    void open_window();
+    void create_canvas();
+    void present();
+    double configured_fps() const;
+
+    SdlSession sdl_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+    ConfigLoader* config_ = nullptr;
+    bool quit_requested_ = false;
+};
+
+}  // namespace kelvarium

@@ -1,0 +1,15 @@
+// The keys of the configuration without which the program cannot start,
+// checked once at start-up so that a broken file is reported by name
+// instead of failing somewhere later.
+#pragma once
+
+namespace kelvarium {
+
+class ConfigLoader;
+
+// Throws DataFileError naming the file and the problem when "FPS",
+// "language" or "language_files" is missing or of the wrong kind, or when
+// the current language has no readable language file.
+void validate_app_config(ConfigLoader& config);
+
+}  // namespace kelvarium

@@ -1,0 +1,70 @@
+#include "ui/ui_base.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/painter.h"
+#include "shell/app.h"
+
+namespace kelvarium {
+
+ResponsiveScreen::ResponsiveScreen(App& app_) : app(app_), screen(app_.screen) {}
+
+void ResponsiveScreen::on_window_resize(Size size) {
+    screen = app.screen;
+    _relayout(size);
+}
+
+bool ResponsiveScreen::handle_window_event(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        app.request_quit();
+        return true;
+    }
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_RESIZED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        app.handle_resize({event.window.data1, event.window.data2});
+        return true;
+    }
+    return false;
+}
+
+Font get_font(int size, bool bold) {
+    static const std::array<std::string, 7> families = {
+        "SF Pro Display", "Helvetica Neue", "Avenir Next", "Segoe UI",
+        "Roboto",         "Arial",          "sans-serif"};
+    const auto face = find_font_face(families, bold);
+    if (!face)
+        throw std::runtime_error("no font is installed on this system");
+    return Font(*face, size, bold);
+}
+
+double calc_scale(std::optional<Size> size, const ScaleBounds& bounds) {
+    if (!size || bounds.base.width <= 0 || bounds.base.height <= 0)
+        return 1.0;
+    const double raw = std::min(double(size->width) / bounds.base.width,
+                                double(size->height) / bounds.base.height);
+    return std::max(bounds.min_scale, std::min(bounds.max_scale, raw));
+}
+
+Image build_vertical_gradient(Size size, Color top, Color bottom) {
+    const int width = std::max(size.width, 1);
+    const int height = std::max(size.height, 1);
+    Image image(width, height);
+    Painter painter(image, Painter::Mode::Source);
+    if (size.height <= 1) {
+        painter.fill(top.with_alpha(255));
+        return image;
+    }
+    for (int y = 0; y < height; ++y) {
+        const double t = double(y) / (height - 1);
+        const auto channel = [t](int a, int b) { return int(std::floor(a + (b - a) * t)); };
+        const Color c{channel(top.r, bottom.r), channel(top.g, bottom.g), channel(top.b, bottom.b)};
+        painter.fill_rect({0, y, width, 1}, c);
+    }
+    return image;
+}
+
+}  // namespace kelvarium

@@ -1,0 +1,63 @@
+// The base of every screen and the helpers that give all screens one look:
+// the shared font families, the scale factor relative to a 1600 x 900 window,
+// and the soft vertical background gradient.
+#pragma once
+
+#include <optional>
+
+#include <SDL.h>
+
+#include "platform/font.h"
+#include "platform/geometry.h"
+#include "platform/image.h"
+
+namespace kelvarium {
+
+class App;
+
+// A screen lays itself out for the window size in _relayout, handles input
+// in _check_events and draws one whole frame in _update_screen.
+class ResponsiveScreen {
+  public:
+    explicit ResponsiveScreen(App& app);
+    virtual ~ResponsiveScreen() = default;
+    ResponsiveScreen(const ResponsiveScreen&) = delete;
+    ResponsiveScreen& operator=(const ResponsiveScreen&) = delete;
+
+    // Takes the window's new drawing surface from the application and lays
+    // the screen out again.
+    void on_window_resize(Size size);
+
+    virtual void _check_events() = 0;
+    virtual void _update_screen() = 0;
+    // Screens that show texts from the language table rebuild them here.
+    virtual void on_language_change() {}
+
+    App& app;
+    SDL_Surface* screen = nullptr;
+
+  protected:
+    virtual void _relayout(Size size) { (void)size; }
+    // The events every screen answers alike: the window's close request ends
+    // the program, a new window size goes to the application. Returns true
+    // when the event was one of them.
+    bool handle_window_event(const SDL_Event& event);
+};
+
+// A font of the given pixel size from the first installed family of the
+// program's preferred list, else the system's default sans-serif font.
+Font get_font(int size, bool bold = false);
+
+struct ScaleBounds {
+    Size base{1600, 900};
+    double min_scale = 0.5;
+    double max_scale = 1.25;
+};
+// The factor by which fonts and spacings follow the window; 1.0 for an
+// absent or empty size.
+double calc_scale(std::optional<Size> size, const ScaleBounds& bounds = {});
+
+// An opaque image of `size` shaded row by row from top_color to bottom_color.
+Image build_vertical_gradient(Size size, Color top_color, Color bottom_color);
+
+}  // namespace kelvarium
