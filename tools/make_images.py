@@ -152,6 +152,12 @@ def paint(canvas, mask, fill, opacity=1.0):
     canvas.paste(fill, (0, 0), mask)
 
 
+def rounded(mask, radius):
+    """Round off the corners of a hard-edged shape by about radius."""
+    m = soft(mask, radius * 0.55).point(lambda v: 255 if v > 150 else 0)
+    return soft(m, SS * 0.6)
+
+
 def soft(mask, radius):
     return mask.filter(ImageFilter.GaussianBlur(radius))
 
@@ -307,7 +313,7 @@ def draw_vorn_logo():
         colour = mix((210, 220, 250), (255, 214, 170), i / 2.0)
         m = stroke_mask(size, lambda d, rr=rr: d.arc((c - rr, c - rr + r_inner * 0.18,
                                                       c + rr, c + rr + r_inner * 0.18),
-                                                     start=205, end=335, width=int(S * 0.010)))
+                                                     start=205, end=335, fill=255, width=int(S * 0.010)))
         paint(img, m, colour)
 
     # Flame: three nested tongues from red to pale yellow.
@@ -360,20 +366,15 @@ def draw_ferun_logo():
     for k in range(6):
         ang = math.radians(60 * k + 30)
         pts.append((c + hex_r * math.cos(ang), hex_cy + hex_r * math.sin(ang)))
-    # Rounded corners: shrink the polygon, then grow it back with a blur
-    # threshold.
-    core = polygon_mask(size, pts)
-    core = soft(core, corner * 0.55).point(lambda v: 255 if v > 150 else 0)
-    core = soft(core, SS * 0.6)
+    core = rounded(polygon_mask(size, pts), corner)
 
     shadow = soft(shifted(core, 0, S * 0.012), S * 0.012)
     paint(img, shadow, (120, 130, 170), 0.40)
     paint(img, core, linear_gradient(size, cold, hot, angle=90, t0=0.22, t1=0.78))
 
-    # Darken the lower half slightly for depth.
-    lower = linear_gradient(size, (0, 0, 0), (0, 0, 0))
+    # Darken towards the bottom for depth.
     depth = intersect(core, Image.linear_gradient("L").resize(size, BICUBIC).point(lambda v: int(v * 0.22)))
-    paint(img, depth, lower)
+    paint(img, depth, (0, 0, 0))
 
     # Inner frame line.
     inner_pts = []
@@ -459,6 +460,7 @@ MARO = {
     "accent": ACCENT,
     "glasses": (40, 44, 58),
     "beard": True,
+    "earrings": False,
 }
 
 ILVA = {
@@ -480,6 +482,7 @@ ILVA = {
     "accent": (255, 196, 90),
     "glasses": None,
     "beard": False,
+    "earrings": True,
 }
 
 
@@ -497,144 +500,134 @@ def draw_portrait(p):
     def box(x0, y0, x1, y1):
         return (X(x0), Y(y0), X(x1), Y(y1))
 
-    img = radial_gradient(size, p["bg_in"], p["bg_out"], (X(0.5), Y(0.38)), u * 0.78)
+    def below(y):
+        """Mask of everything under the height y."""
+        return rounded_mask(size, box(-1.0, y, 2.0, 3.0), radius=0)
+
+    img = radial_gradient(size, p["bg_in"], p["bg_out"], (X(0.5), Y(0.36)), u * 0.80)
 
     # Soft halo behind the head.
-    halo = soft(ellipse_mask(size, box(0.18, 0.06, 0.82, 0.70)), u * 0.04)
+    halo = soft(ellipse_mask(size, box(0.16, 0.02, 0.84, 0.70)), u * 0.05)
     paint(img, halo, p["halo"], 0.55)
 
-    head_box = box(0.345, 0.215, 0.655, 0.615)
-    head = ellipse_mask(size, head_box)
-    # Narrow the jaw: intersect the head with a slightly wider chin ellipse.
-    jaw = ellipse_mask(size, box(0.335, 0.08, 0.665, 0.62))
-    head = intersect(head, jaw)
+    head = ellipse_mask(size, box(0.335, 0.170, 0.665, 0.585))
+    # Narrow the jaw towards the chin.
+    head = intersect(head, ellipse_mask(size, box(0.318, 0.000, 0.682, 0.592)))
 
-    # Hair behind the head (long styles).
+    # Hair behind the head (the bob).
     if p["hair_style"] == "bob":
-        back = rounded_mask(size, box(0.285, 0.19, 0.715, 0.665), radius=u * 0.11)
-        back = union(back, ellipse_mask(size, box(0.285, 0.15, 0.715, 0.50)))
-        paint(img, soft(shifted(back, 0, u * 0.012), u * 0.012), (0, 0, 0), 0.18)
-        paint(img, back, linear_gradient(size, p["hair_light"], p["hair"], angle=20))
+        back = rounded_mask(size, box(0.286, 0.150, 0.714, 0.615), radius=u * 0.10)
+        back = union(back, ellipse_mask(size, box(0.286, 0.115, 0.714, 0.470)))
+        paint(img, soft(shifted(back, 0, u * 0.012), u * 0.014), (0, 0, 0), 0.16)
+        paint(img, back, linear_gradient(size, p["hair_light"], p["hair"], angle=20, t0=0.15, t1=0.65))
 
-    # Shoulders and jacket.
-    torso = ellipse_mask(size, box(0.06, 0.70, 0.94, 1.50))
-    torso = union(torso, rounded_mask(size, box(0.10, 0.86, 0.90, 1.20), radius=u * 0.05))
-    paint(img, soft(shifted(torso, 0, -u * 0.004), u * 0.02), (0, 0, 0), 0.16)
-    paint(img, torso, linear_gradient(size, p["jacket"], p["jacket_dark"], angle=0, t0=0.70, t1=1.0))
+    # Shoulders: a trapezoid sloping out to the edges, its corners rounded.
+    torso = polygon_mask(size, [(X(0.280), Y(0.655)), (X(0.720), Y(0.655)), (X(0.930), Y(0.740)),
+                                (X(0.985), Y(1.200)), (X(0.015), Y(1.200)), (X(0.070), Y(0.740))])
+    torso = rounded(torso, u * 0.14)
+    paint(img, soft(shifted(torso, 0, -u * 0.004), u * 0.022), (0, 0, 0), 0.14)
+    paint(img, torso, linear_gradient(size, p["jacket"], p["jacket_dark"], angle=0, t0=0.66, t1=1.0))
 
-    # Neck with the shadow the head casts on it.
-    neck = rounded_mask(size, box(0.435, 0.52, 0.565, 0.80), radius=u * 0.04)
+    # Neck, with the shadow that the head casts on it.
+    neck = rounded_mask(size, box(0.440, 0.480, 0.560, 0.720), radius=u * 0.035)
     paint(img, neck, p["skin_shade"])
-    chin_shadow = intersect(neck, soft(shifted(head, 0, u * 0.035), u * 0.012))
+    chin_shadow = intersect(neck, soft(shifted(head, 0, u * 0.030), u * 0.010))
     paint(img, chin_shadow, mix(p["skin_shade"], (60, 30, 20), 0.35), 0.55)
 
-    # Shirt opening: a V of the shirt colour with lapels on each side.
-    shirt = polygon_mask(size, [(X(0.40), Y(0.735)), (X(0.60), Y(0.735)), (X(0.535), Y(0.93)), (X(0.465), Y(0.93))])
+    # Shirt opening: a V of the shirt colour, the neck showing at its top.
+    shirt = polygon_mask(size, [(X(0.400), Y(0.660)), (X(0.600), Y(0.660)),
+                                (X(0.535), Y(0.880)), (X(0.465), Y(0.880))])
     shirt = intersect(shirt, torso)
-    paint(img, shirt, linear_gradient(size, p["shirt"], p["shirt_shade"], angle=0, t0=0.73, t1=0.95))
-    # Neck skin showing in the collar opening.
-    opening = polygon_mask(size, [(X(0.435), Y(0.735)), (X(0.565), Y(0.735)), (X(0.5), Y(0.835))])
+    paint(img, shirt, linear_gradient(size, p["shirt"], p["shirt_shade"], angle=0, t0=0.66, t1=0.90))
+    opening = polygon_mask(size, [(X(0.440), Y(0.640)), (X(0.560), Y(0.640)), (X(0.500), Y(0.765))])
     paint(img, opening, p["skin_shade"])
-    # Collar points.
     for side in (-1, 1):
-        pts = [(X(0.5 + side * 0.068), Y(0.728)), (X(0.5 + side * 0.012), Y(0.842)),
-               (X(0.5 + side * 0.095), Y(0.800))]
-        paint(img, polygon_mask(size, pts), p["shirt"])
+        pts = [(X(0.5 + side * 0.066), Y(0.648)), (X(0.5 + side * 0.010), Y(0.772)),
+               (X(0.5 + side * 0.098), Y(0.730))]
+        collar = polygon_mask(size, pts)
+        paint(img, soft(shifted(collar, 0, u * 0.006), u * 0.005), (0, 0, 0), 0.18)
+        paint(img, collar, p["shirt"])
         paint(img, stroke_mask(size, lambda d, pts=pts: d.line(pts + [pts[0]], fill=255, width=int(SS * 1.2))),
               p["shirt_shade"])
     # Lapels.
     for side in (-1, 1):
-        pts = [(X(0.5 + side * 0.105), Y(0.74)), (X(0.5 + side * 0.030), Y(0.96)),
-               (X(0.5 + side * 0.150), Y(0.90)), (X(0.5 + side * 0.130), Y(0.84)),
-               (X(0.5 + side * 0.175), Y(0.80))]
+        pts = [(X(0.5 + side * 0.104), Y(0.672)), (X(0.5 + side * 0.030), Y(0.905)),
+               (X(0.5 + side * 0.150), Y(0.845)), (X(0.5 + side * 0.130), Y(0.785)),
+               (X(0.5 + side * 0.178), Y(0.742))]
         lapel = intersect(polygon_mask(size, pts), torso)
         paint(img, soft(shifted(lapel, side * u * 0.006, u * 0.006), u * 0.006), (0, 0, 0), 0.25)
         paint(img, lapel, linear_gradient(size, mix(p["jacket"], WHITE, 0.10), p["jacket_dark"],
-                                          angle=0, t0=0.74, t1=0.98))
-    # A small pin in the accent colour on the left lapel (viewer's right).
-    pin = ellipse_mask(size, box(0.605, 0.855, 0.635, 0.885))
+                                          angle=0, t0=0.68, t1=0.95))
+    # A small pin in the accent colour.
+    pin = ellipse_mask(size, box(0.607, 0.792, 0.635, 0.820))
     paint(img, pin, p["accent"])
 
     # Ears.
-    for ex in (0.345, 0.655):
-        ear = ellipse_mask(size, box(ex - 0.028, 0.385, ex + 0.028, 0.475))
+    for ex in (0.337, 0.663):
+        ear = ellipse_mask(size, box(ex - 0.027, 0.360, ex + 0.027, 0.452))
         paint(img, ear, p["skin_shade"])
-        inner_ear = ellipse_mask(size, box(ex - 0.013, 0.400, ex + 0.013, 0.460))
+        inner_ear = ellipse_mask(size, box(ex - 0.012, 0.376, ex + 0.012, 0.436))
         paint(img, inner_ear, mix(p["skin_shade"], (90, 50, 40), 0.25), 0.5)
+        if p["earrings"]:
+            ring = ellipse_mask(size, box(ex - 0.009, 0.447, ex + 0.009, 0.465))
+            paint(img, ring, p["accent"])
 
-    # Face with light from the upper left.
+    # Face, lit from the upper left.
     paint(img, head, radial_gradient(size, mix(p["skin"], WHITE, 0.12), p["skin_shade"],
-                                     (X(0.45), Y(0.36)), u * 0.26))
+                                     (X(0.45), Y(0.33)), u * 0.27))
 
     # Cheeks.
-    for cx in (0.42, 0.58):
-        blush = soft(ellipse_mask(size, box(cx - 0.035, 0.475, cx + 0.035, 0.515)), u * 0.012)
+    for cx in (0.418, 0.582):
+        blush = soft(ellipse_mask(size, box(cx - 0.034, 0.440, cx + 0.034, 0.480)), u * 0.012)
         paint(img, intersect(blush, head), (232, 120, 110), 0.22)
 
-    # Beard shadow along the jaw.
+    # Short trimmed beard along the jaw, and a moustache.
     if p["beard"]:
-        stubble = subtract(head, ellipse_mask(size, box(0.355, 0.17, 0.645, 0.575)))
-        stubble = union(stubble, intersect(head, ellipse_mask(size, box(0.445, 0.535, 0.555, 0.60))))
-        stubble = subtract(stubble, ellipse_mask(size, box(0.468, 0.528, 0.532, 0.552)))
-        paint(img, soft(stubble, u * 0.004), p["hair"], 0.38)
+        beard = intersect(head, below(0.395))
+        beard = subtract(beard, ellipse_mask(size, box(0.364, 0.220, 0.636, 0.474)))
+        paint(img, soft(beard, u * 0.003), p["hair"], 0.68)
+        # Lighter lip area so the smile reads against the beard.
+        lip = ellipse_mask(size, box(0.466, 0.486, 0.534, 0.521))
+        paint(img, soft(lip, u * 0.004), mix(p["skin"], p["lips"], 0.35), 0.55)
 
     # Front hair.
     if p["hair_style"] == "short":
-        cap = ellipse_mask(size, box(0.330, 0.185, 0.670, 0.52))
-        forehead = ellipse_mask(size, box(0.372, 0.300, 0.690, 0.70))
+        cap = ellipse_mask(size, box(0.324, 0.135, 0.676, 0.455))
+        forehead = ellipse_mask(size, box(0.352, 0.262, 0.706, 0.680))
         fringe = subtract(cap, forehead)
-        # Keep the sides short: nothing below the top of the ears.
-        top_only = rounded_mask(size, box(0.0, 0.0, 1.0, 0.405), radius=0)
-        fringe = intersect(fringe, top_only)
-        # A tuft over the parting.
-        tuft = ellipse_mask(size, box(0.38, 0.19, 0.60, 0.33))
-        tuft = subtract(tuft, ellipse_mask(size, box(0.44, 0.285, 0.74, 0.60)))
-        fringe = union(fringe, tuft)
-        paint(img, soft(shifted(fringe, 0, u * 0.008), u * 0.006), (60, 30, 20), 0.25)
-        paint(img, fringe, linear_gradient(size, p["hair_light"], p["hair"], angle=25, t0=0.2, t1=0.55))
-        # Sheen.
-        sheen = stroke_mask(size, lambda d: d.arc(box(0.40, 0.215, 0.60, 0.40), start=200, end=255,
-                                                  width=int(u * 0.010)))
-        paint(img, soft(sheen, u * 0.004), WHITE, 0.22)
     else:
-        cap = ellipse_mask(size, box(0.318, 0.175, 0.682, 0.53))
-        forehead = ellipse_mask(size, box(0.40, 0.31, 0.75, 0.74))
+        cap = ellipse_mask(size, box(0.314, 0.125, 0.686, 0.470))
+        forehead = ellipse_mask(size, box(0.392, 0.268, 0.770, 0.700))
         fringe = subtract(cap, forehead)
-        top_only = rounded_mask(size, box(0.0, 0.0, 1.0, 0.43), radius=0)
-        fringe = intersect(fringe, top_only)
-        # Side locks framing the face down to the jaw.
-        for x0, x1 in ((0.318, 0.372), (0.628, 0.682)):
-            lock = rounded_mask(size, box(x0, 0.33, x1, 0.62), radius=u * 0.026)
-            fringe = union(fringe, lock)
-        paint(img, soft(shifted(fringe, 0, u * 0.008), u * 0.006), (60, 30, 20), 0.25)
-        paint(img, fringe, linear_gradient(size, p["hair_light"], p["hair"], angle=25, t0=0.2, t1=0.55))
-        sheen = stroke_mask(size, lambda d: d.arc(box(0.36, 0.205, 0.58, 0.42), start=195, end=250,
-                                                  width=int(u * 0.011)))
-        paint(img, soft(sheen, u * 0.004), WHITE, 0.25)
+    paint(img, intersect(soft(shifted(fringe, 0, u * 0.008), u * 0.006), head), (60, 30, 20), 0.30)
+    paint(img, fringe, linear_gradient(size, p["hair_light"], p["hair"], angle=25, t0=0.18, t1=0.55))
+    sheen = stroke_mask(size, lambda d: d.arc(box(0.385, 0.165, 0.600, 0.380), start=205, end=255,
+                                              fill=255, width=int(u * 0.010)))
+    paint(img, intersect(soft(sheen, u * 0.004), fringe), WHITE, 0.22)
 
     # Eyebrows.
     for side in (-1, 1):
         cx = 0.5 + side * 0.062
-        brow = stroke_mask(size, lambda d, cx=cx: d.arc(box(cx - 0.040, 0.392, cx + 0.040, 0.452),
-                                                        start=205, end=335, width=int(u * 0.011)))
+        brow = stroke_mask(size, lambda d, cx=cx: d.arc(box(cx - 0.038, 0.365, cx + 0.038, 0.420),
+                                                        start=210, end=330, fill=255, width=int(u * 0.010)))
         paint(img, soft(brow, SS * 0.5), p["brows"])
 
-    # Eyes: dark almonds with a catch light.
+    # Eyes: dark ovals with a catch light.
     for side in (-1, 1):
         cx = 0.5 + side * 0.060
-        eye = ellipse_mask(size, box(cx - 0.0145, 0.432, cx + 0.0145, 0.466))
+        eye = ellipse_mask(size, box(cx - 0.0140, 0.400, cx + 0.0140, 0.433))
         paint(img, eye, p["eyes"])
-        glint = ellipse_mask(size, box(cx - 0.009, 0.437, cx - 0.001, 0.446))
+        glint = ellipse_mask(size, box(cx - 0.008, 0.405, cx - 0.001, 0.413))
         paint(img, glint, WHITE, 0.9)
 
-    # Nose: a soft shadow on one side and a small tip.
-    nose = stroke_mask(size, lambda d: d.arc(box(0.475, 0.455, 0.525, 0.515), start=20, end=150,
-                                             width=int(u * 0.007)))
-    paint(img, soft(nose, u * 0.003), p["skin_shade"], 0.9)
+    # Nose: a short soft curve.
+    nose = stroke_mask(size, lambda d: d.arc(box(0.478, 0.428, 0.522, 0.470), start=20, end=160,
+                                             fill=255, width=int(u * 0.006)))
+    paint(img, soft(nose, u * 0.003), mix(p["skin_shade"], (90, 50, 40), 0.25), 0.85)
 
     # Smile.
-    mouth = stroke_mask(size, lambda d: d.arc(box(0.455, 0.505, 0.545, 0.560), start=25, end=155,
-                                              width=int(u * 0.008)))
+    mouth = stroke_mask(size, lambda d: d.arc(box(0.456, 0.470, 0.544, 0.522), start=25, end=155,
+                                              fill=255, width=int(u * 0.008)))
     paint(img, soft(mouth, SS * 0.5), p["lips"])
 
     # Glasses.
@@ -644,16 +637,16 @@ def draw_portrait(p):
         lw = int(u * 0.0065)
         for side in (-1, 1):
             cx = 0.5 + side * 0.062
-            d.rounded_rectangle(box(cx - 0.048, 0.418, cx + 0.048, 0.482), radius=u * 0.020, outline=255, width=lw)
-        d.arc(box(0.485, 0.425, 0.515, 0.455), start=200, end=340, width=lw)
-        d.line([(X(0.406), Y(0.436)), (X(0.352), Y(0.428))], fill=255, width=lw)
-        d.line([(X(0.594), Y(0.436)), (X(0.648), Y(0.428))], fill=255, width=lw)
-        # Lens glare.
+            d.rounded_rectangle(box(cx - 0.047, 0.386, cx + 0.047, 0.447), radius=u * 0.020,
+                                outline=255, width=lw)
+        d.arc(box(0.486, 0.395, 0.514, 0.425), start=200, end=340, fill=255, width=lw)
+        d.line([(X(0.406), Y(0.402)), (X(0.345), Y(0.394))], fill=255, width=lw)
+        d.line([(X(0.594), Y(0.402)), (X(0.655), Y(0.394))], fill=255, width=lw)
         for side in (-1, 1):
             cx = 0.5 + side * 0.062
-            glare = polygon_mask(size, [(X(cx + 0.020), Y(0.424)), (X(cx + 0.034), Y(0.424)),
-                                        (X(cx + 0.010), Y(0.476)), (X(cx - 0.004), Y(0.476))])
-            paint(img, glare, WHITE, 0.18)
+            glare = polygon_mask(size, [(X(cx + 0.018), Y(0.391)), (X(cx + 0.032), Y(0.391)),
+                                        (X(cx + 0.010), Y(0.442)), (X(cx - 0.004), Y(0.442))])
+            paint(img, glare, WHITE, 0.20)
         paint(img, frames, p["glasses"])
 
     return finish(img, PORTRAIT_SIZE)
