@@ -4,7 +4,9 @@ namespace kelvarium::testing {
 
 namespace fs = std::filesystem;
 
-void reset_shared_state() { ConfigLoader::reset_instance(); }
+void reset_shared_state() {
+    ConfigLoader::reset_instance();
+}
 
 void AppTest::SetUp() {
     config_home = std::make_unique<TempDir>("config");
@@ -39,7 +41,9 @@ fs::path AppTest::use_resource_copy(const std::function<void(Json&)>& edit) {
     return resources->path();
 }
 
-bool AppTest::frame() { return app->run_frame(); }
+bool AppTest::frame() {
+    return app->run_frame();
+}
 
 void AppTest::push_key(SDL_Keycode key) {
     SDL_Event event{};
