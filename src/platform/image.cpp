@@ -71,7 +71,7 @@ Image Image::from_sdl(SDL_Surface* source) {
 
 Image Image::from_rgb(const unsigned char* pixels, int width, int height, int stride,
                       bool has_alpha) {
-    Image image(width, height);
+    Image image(width, height, !has_alpha);
     cairo_surface_t* target = image.surface();
     cairo_surface_flush(target);
     unsigned char* out = cairo_image_surface_get_data(target);

@@ -142,3 +142,23 @@ TEST(ImageLoading, MissingFileIsNamed) {
 
 }  // namespace
 }  // namespace kelvarium
+
+namespace kelvarium {
+namespace {
+
+TEST(PresentScaled, FitsTheFrameCentredWithBlackBars) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 80, 80, 32, SDL_PIXELFORMAT_RGB888);
+    Painter(frame).fill({200, 30, 40});
+    Painter(window).fill({255, 255, 255});
+    present_scaled(frame, window);
+    EXPECT_EQ(surface_pixel(window, 40, 40), (Color{200, 30, 40}));
+    EXPECT_EQ(surface_pixel(window, 40, 25), (Color{200, 30, 40}));
+    EXPECT_EQ(surface_pixel(window, 40, 10), (Color{0, 0, 0}));
+    EXPECT_EQ(surface_pixel(window, 40, 70), (Color{0, 0, 0}));
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(window);
+}
+
+}  // namespace
+}  // namespace kelvarium
