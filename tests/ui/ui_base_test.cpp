@@ -13,6 +13,15 @@ struct ScaleCase {
     double expected;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    if (c.size) {
+        *os << c.size->width << "x" << c.size->height;
+    } else {
+        *os << "no size";
+    }
+    *os << " in [" << c.bounds.min_scale << ", " << c.bounds.max_scale << "]";
+}
+
 class CalcScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(CalcScaleTest, FollowsTheSmallerRatioWithinItsBounds) {
