@@ -57,3 +57,29 @@ TEST(PdfDocument, BrokenOrMissingFileFailsQuietlyWithMuPdfsMessage) {
 
 }  // namespace
 }  // namespace kelvarium
+
+namespace kelvarium {
+namespace {
+
+TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
+    for (const char* name : {"theory_en.pdf", "theory_ru.pdf"}) {
+        const auto file = executable_directory() / "resources/_internal/theory" / name;
+        const std::vector<Image> pages = render_pdf_pages(file, 1.0);
+        EXPECT_GE(pages.size(), 6u) << name;
+        EXPECT_LE(pages.size(), 12u) << name;
+        for (const Image& page : pages) {
+            // A4 at 72 pixels per inch, 595.3 x 841.9, with partial pixels kept.
+            EXPECT_NEAR(page.width(), 596, 1) << name;
+            EXPECT_NEAR(page.height(), 842, 1) << name;
+            int inked = 0;
+            for (int y = 0; y < page.height(); y += 4) {
+                for (int x = 0; x < page.width(); x += 4)
+                    inked += page.pixel(x, y).r < 128;
+            }
+            EXPECT_GT(inked, 100) << name << ": every page carries text";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvarium
