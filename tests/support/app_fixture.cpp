@@ -1,10 +1,15 @@
 #include "support/app_fixture.h"
 
+#include "shell/language.h"
+
 namespace kelvarium::testing {
 
 namespace fs = std::filesystem;
 
-void reset_shared_state() { ConfigLoader::reset_instance(); }
+void reset_shared_state() {
+    ConfigLoader::reset_instance();
+    Language::reset_instance();
+}
 
 void AppTest::SetUp() {
     config_home = std::make_unique<TempDir>("config");
