@@ -17,6 +17,8 @@
 #include "screens/tutorial_screen.h"
 #include "shell/app_config.h"
 #include "shell/config.h"
+#include "shell/language.h"
+#include "shell/onboarding_state.h"
 
 namespace kelvarium {
 
@@ -76,11 +78,16 @@ App::App(const AppOptions& options) : presenter_(std::make_unique<Presenter>()) 
     clock = FrameClock();
     config_ = &ConfigLoader::instance();
     validate_app_config(*config_);
+    onboarding_state_ = std::make_unique<OnboardingState>();
+    // The screens read their texts while they are built.
+    Language::instance();
     menu_screen = std::make_unique<MenuScreen>(*this);
     authors_screen = std::make_unique<AuthorsScreen>(*this);
     theory_screen = std::make_unique<TheoryScreen>(*this);
     demo_screen = std::make_unique<DemoScreen>(*this);
     tutorial_screen = std::make_unique<TutorialScreen>(*this);
+    onboarding_menu_done = onboarding_state_->menu_done();
+    onboarding_demo_done = onboarding_state_->demo_done();
     for (ResponsiveScreen* s : screens())
         s->on_window_resize(window_size);
     active_screen = menu_screen.get();

@@ -9,12 +9,15 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/geometry.h"
 
 namespace kelvarium {
 
 class ConfigLoader;
+class OnboardingState;
 class ResponsiveScreen;
 class MenuScreen;
 class AuthorsScreen;
@@ -60,6 +63,17 @@ class App {
 
     std::array<ResponsiveScreen*, 5> screens() const;
 
+    // Switches the interface to the language of `language_code`, a key of
+    // "language_files": stores it, reloads the language table, lets the
+    // screens rebuild their texts and lays them all out again. Throws
+    // std::invalid_argument for a code that is not configured; the current
+    // code changes nothing.
+    void set_language(const std::string& language_code);
+    // Switches to the next language of "language_files", wrapping around.
+    void toggle_language();
+    // Records a finished or skipped tour ("menu_done" or "demo_done").
+    void mark_onboarding_done(std::string_view key);
+
     Size monitor;
     Size window_size;
     Uint32 display_flags = 0;
@@ -72,6 +86,8 @@ class App {
     std::unique_ptr<DemoScreen> demo_screen;
     std::unique_ptr<TutorialScreen> tutorial_screen;
     ResponsiveScreen* active_screen = nullptr;
+    bool onboarding_menu_done = false;
+    bool onboarding_demo_done = false;
 
   private:
     struct SdlSession {
@@ -90,6 +106,7 @@ class App {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     ConfigLoader* config_ = nullptr;
+    std::unique_ptr<OnboardingState> onboarding_state_;
     bool quit_requested_ = false;
 };
 

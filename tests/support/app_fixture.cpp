@@ -1,11 +1,14 @@
 #include "support/app_fixture.h"
 
+#include "shell/language.h"
+
 namespace kelvarium::testing {
 
 namespace fs = std::filesystem;
 
 void reset_shared_state() {
     ConfigLoader::reset_instance();
+    Language::reset_instance();
 }
 
 void AppTest::SetUp() {

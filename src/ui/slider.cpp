@@ -1,0 +1,177 @@
+#include "ui/slider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/numbers.h"
+#include "platform/painter.h"
+#include "shell/app.h"
+#include "ui/ui_base.h"
+
+namespace kelvarium {
+
+namespace {
+
+constexpr int CARD_RADIUS = 14;
+constexpr int CARD_SHADOW_RADIUS = 16;
+constexpr Point CARD_SHADOW_OFFSET{6, 8};
+constexpr Color KNOB_SHADOW{0, 0, 0, 55};
+constexpr int KNOB_SHADOW_DROP = 3;
+
+// The track runs inside the card's padding; its centre line, on which the
+// knob moves, lies half a track above the bottom padding.
+IntRect track_for(const IntRect& card, int padding, int track_height) {
+    const int left = card.left() + padding;
+    const int right = card.right() - padding;
+    const int width = std::max(1, right - left);
+    const int centre_y = card.bottom() - padding - floor_div(track_height, 2);
+    return {left, centre_y - floor_div(track_height, 2), width, track_height};
+}
+
+// Keeps a value inside [low, high]; with high below low the lower bound wins.
+double clamp_to(double value, double low, double high) {
+    return std::max(low, std::min(high, value));
+}
+
+}  // namespace
+
+std::string format_slider_value(double value, int decimals, const std::string& suffix) {
+    char buffer[64];
+    if (decimals <= 0) {
+        // Plain digits, and never "-0".
+        const double whole = round_half_even(value);
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole == 0.0 ? 0.0 : whole);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    }
+    std::string text = buffer;
+    if (!suffix.empty())
+        text += " " + suffix;
+    return text;
+}
+
+SliderImpl_::SliderImpl_(const ParamSlider& owner_, double min_, double max_, IntRect track_,
+                         int track_height, double value)
+    : owner(owner_),
+      min(min_),
+      max(max_),
+      track(track_),
+      knob_radius(std::max(10, 2 * track_height)) {
+    // One pixel more than the knob's diameter, so that the circle, centred
+    // on a pixel like the knob itself, is not cut at the layer's edge.
+    const int side = 2 * knob_radius + 1;
+    knob_shadow_ = Image(side, side);
+    Painter layer(knob_shadow_, Painter::Mode::Source);
+    layer.fill_circle({double(knob_radius), double(knob_radius)}, knob_radius, KNOB_SHADOW);
+    set_value(value);
+}
+
+void SliderImpl_::place_knob(int x) {
+    knob_ = {x, track.top() + floor_div(track.h, 2)};
+    button_rect = {knob_.x - knob_radius, knob_.y - knob_radius, 2 * knob_radius, 2 * knob_radius};
+}
+
+void SliderImpl_::move_slider(Point position) {
+    const int x = std::clamp(position.x, track.left(), track.left() + track.w);
+    place_knob(x);
+    const double fraction = double(x - track.left()) / std::max(1, track.w);
+    value_ = min + fraction * (max - min);
+}
+
+void SliderImpl_::set_value(double value) {
+    if (!(max > min)) {
+        value_ = min;
+        place_knob(track.left());
+        return;
+    }
+    value_ = clamp_to(value, min, max);
+    const double fraction = (value_ - min) / (max - min);
+    place_knob(round_to_int(track.left() + fraction * track.w));
+}
+
+void SliderImpl_::draw(Painter& painter) const {
+    const int top = track.top();
+    painter.fill_rect({track.left(), top, track.w, track.h}, owner.track_color);
+    painter.fill_rect({track.left(), top, knob_.x - track.left(), track.h}, owner.fill_color);
+    painter.blit(knob_shadow_, {knob_.x - knob_radius, knob_.y + KNOB_SHADOW_DROP - knob_radius});
+    const Color knob = hovered || grabbed ? owner.knob_hover_color : owner.knob_color;
+    painter.fill_circle({double(knob_.x), double(knob_.y)}, knob_radius, knob);
+}
+
+ParamSlider::ParamSlider(App& app_, std::string name_, IntRect card_rect_, double min_val_,
+                         double max_val_, double step_, std::string name_par_, int decimals_,
+                         double initial_fraction, const SliderOptions& options)
+    : app(app_),
+      screen(app_.screen),
+      name(std::move(name_)),
+      name_par(std::move(name_par_)),
+      min_val(min_val_),
+      max_val(max_val_),
+      step(step_),
+      decimals(decimals_),
+      value_suffix(options.value_suffix),
+      card_rect(card_rect_),
+      padding(options.padding),
+      card_color(options.card_color),
+      card_border(options.card_border),
+      shadow_color(options.shadow_color),
+      label_font(get_font(options.label_size, true)),
+      value_font(get_font(options.value_size, true)),
+      track_height(options.track_height),
+      track_rect(track_for(card_rect_, options.padding, options.track_height)),
+      track_color(options.track_color),
+      fill_color(options.fill_color),
+      knob_color(options.knob_color),
+      knob_hover_color(options.knob_hover_color),
+      slider(*this, min_val_, max_val_, track_rect, options.track_height,
+             min_val_ + clamp_to(initial_fraction, 0.0, 1.0) * (max_val_ - min_val_)) {
+    card_shadow_ = Image(card_rect.w, card_rect.h);
+    Painter layer(card_shadow_, Painter::Mode::Source);
+    layer.fill_rounded_rect({0, 0, card_rect.w, card_rect.h}, shadow_color, CARD_SHADOW_RADIUS);
+    set_label(name);
+}
+
+void ParamSlider::set_label(const std::string& text) {
+    name = text;
+    label_image_ = label_font.render(name, LABEL_COLOR);
+}
+
+double ParamSlider::getValue() {
+    const double raw = slider.get_value();
+    double snapped = raw;
+    if (step > 0.0)
+        snapped = min_val + round_half_even((raw - min_val) / step) * step;
+    snapped = clamp_to(snapped, min_val, max_val);
+    if (std::abs(snapped - raw) > 1e-09)
+        slider.set_value(snapped);
+    return decimals <= 0 ? round_half_even(snapped) : round_to_decimals(snapped, decimals);
+}
+
+void ParamSlider::draw_check(ParamMap& params) {
+    screen = app.screen;
+    Painter painter(screen);
+    painter.blit(card_shadow_,
+                 {card_rect.x + CARD_SHADOW_OFFSET.x, card_rect.y + CARD_SHADOW_OFFSET.y});
+    painter.fill_rounded_rect(card_rect, card_color, CARD_RADIUS);
+    painter.draw_rounded_rect(card_rect, card_border, CARD_RADIUS, 2);
+
+    const double value = getValue();
+    params[name_par] = value;
+
+    const Point label_at{card_rect.x + padding, card_rect.y + padding};
+    painter.blit(label_image_, label_at);
+
+    // The value line is rendered again only when its text changes.
+    const std::string text = format_slider_value(value, decimals, value_suffix);
+    if (text != value_text_) {
+        value_text_ = text;
+        value_image_ = value_font.render(value_text_, VALUE_COLOR);
+    }
+    const int gap = std::max(4, floor_div(padding, 2));
+    painter.blit(value_image_, {card_rect.x + padding, label_at.y + label_image_.height() + gap});
+
+    slider.draw(painter);
+}
+
+}  // namespace kelvarium

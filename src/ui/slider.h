@@ -1,0 +1,137 @@
+// The parameter slider: a white card with a shadow that shows a parameter's
+// name, its value with a unit, and a track with a round knob. The value moves
+// in steps between two bounds and is reported with a fixed number of
+// decimals; every frame the card writes it into the owner's parameter map.
+// The owning screen drives the knob with the pointer (SliderImpl_); the card
+// never moves after it is built, screens build new ones at every layout.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/font.h"
+#include "platform/geometry.h"
+#include "platform/image.h"
+
+namespace kelvarium {
+
+class App;
+class Painter;
+class ParamSlider;
+
+using ParamMap = std::map<std::string, double>;
+
+struct SliderOptions {
+    std::string value_suffix = "";
+    int padding = 18;
+    Color card_color{255, 255, 255};
+    Color card_border{214, 220, 235};
+    Color shadow_color{15, 22, 58, 45};
+    int label_size = 18;
+    int value_size = 20;
+    int track_height = 8;
+    Color track_color{215, 219, 232};
+    Color fill_color{72, 104, 255};
+    Color knob_color{72, 104, 255};
+    Color knob_hover_color{52, 82, 230};
+};
+
+// The value line: plain digits with 0 decimals, else fixed-point with
+// exactly `decimals` places; a space and the suffix follow when there is one.
+std::string format_slider_value(double value, int decimals, const std::string& suffix);
+
+// The track and the knob. The owning screen sets `hovered` and `grabbed`;
+// the slider reads them only for the knob's colour.
+class SliderImpl_ {
+  public:
+    SliderImpl_(const ParamSlider& owner, double min, double max, IntRect track, int track_height,
+                double value);
+
+    // Puts the knob under the pointer's x, limited to the track, and takes
+    // the raw value from there.
+    void move_slider(Point position);
+    double get_value() const { return value_; }
+    // Clamps the value to the bounds and puts the knob where it belongs.
+    void set_value(double value);
+    void draw(Painter& painter) const;
+    Point knob_center() const { return knob_; }
+
+    const ParamSlider& owner;
+    bool hovered = false;
+    bool grabbed = false;
+    double min;
+    double max;
+    IntRect track;
+    int knob_radius;
+    // The knob's bounding square; screens hit-test it.
+    IntRect button_rect;
+
+  private:
+    void place_knob(int x);
+
+    double value_ = 0.0;
+    Point knob_;
+    Image knob_shadow_;
+};
+
+class ParamSlider {
+  public:
+    // The card at `card_rect`; the knob starts at `initial_fraction` of the
+    // range (clamped to [0, 1]). The track and knob refer back to the card,
+    // so a card stays where it was built: hold it in a std::optional or a
+    // std::unique_ptr.
+    ParamSlider(App& app, std::string name, IntRect card_rect, double min_val, double max_val,
+                double step, std::string name_par, int decimals, double initial_fraction,
+                const SliderOptions& options = {});
+    ParamSlider(const ParamSlider&) = delete;
+    ParamSlider& operator=(const ParamSlider&) = delete;
+
+    // Draws the card and stores getValue() in `params` under name_par.
+    void draw_check(ParamMap& params);
+    // The value snapped to the step grid, clamped and rounded to `decimals`;
+    // a knob off the grid jumps onto it.
+    double getValue();
+    // Moves the knob to `value`, clamped to the bounds; it snaps to the grid
+    // at the next read.
+    void set_value(double value) { slider.set_value(value); }
+    void set_label(const std::string& text);
+    // The value line as last drawn.
+    const std::string& value_text() const { return value_text_; }
+
+    App& app;
+    SDL_Surface* screen;
+    std::string name;
+    std::string name_par;
+    double min_val;
+    double max_val;
+    double step;
+    int decimals;
+    std::string value_suffix;
+    IntRect card_rect;
+    int padding;
+    Color card_color;
+    Color card_border;
+    Color shadow_color;
+    Font label_font;
+    Font value_font;
+    int track_height;
+    IntRect track_rect;
+    Color track_color;
+    Color fill_color;
+    Color knob_color;
+    Color knob_hover_color;
+    SliderImpl_ slider;
+
+  private:
+    static constexpr Color LABEL_COLOR{58, 64, 82};
+    static constexpr Color VALUE_COLOR{27, 32, 42};
+
+    Image card_shadow_;
+    Image label_image_;
+    std::string value_text_;
+    Image value_image_;
+};
+
+}  // namespace kelvarium
