@@ -1,7 +1,7 @@
-// Kelvarium: builds the application and runs its frame loop. A start-up
-// failure (a broken configuration or language file, no window system) is
-// reported in a message box where a display exists and on standard error,
-// and the program ends with status 1.
+// Kelvarium: builds the application and runs its frame loop. A failure that
+// stops the program (a broken configuration or language file, no window
+// system) is reported in a message box where a display exists and on
+// standard error, and the program ends with status 1.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -15,13 +15,13 @@
 namespace {
 
 void report_fatal(const std::string& message) {
-    std::cerr << "Kelvarium cannot start: " << message << std::endl;
+    std::cerr << "Kelvarium: " << message << std::endl;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool headless =
         driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     if (!headless) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarium",
-                                 ("Kelvarium cannot start:\n" + message).c_str(), nullptr);
+                                 message.c_str(), nullptr);
     }
 }
 
