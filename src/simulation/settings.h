@@ -22,10 +22,10 @@ struct HeatFluxConfig {
     double position = 0.5;
     // Absent when the configuration named no area or an unreadable one; `area_provided` still
     // records that it named one, which keeps the area from following the box width.
-    std::optional<double> area;
+    std::optional<double> area = std::nullopt;
     bool area_provided = false;
     double average_window = 0.0;
-    std::optional<std::string> csv_path;
+    std::optional<std::string> csv_path = std::nullopt;
     double csv_interval = 0.0;
 };
 
