@@ -65,4 +65,3 @@ BENCHMARK(BM_DetectAllPairs)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
