@@ -74,7 +74,9 @@ struct App::Presenter {
 App::App(const AppOptions& options) : presenter_(std::make_unique<Presenter>()) {
     monitor = options.window_size ? *options.window_size : detect_monitor();
     window_size = monitor;
-    open_window();
+    // A size given by the caller is a window of exactly that size; otherwise
+    // the window covers the whole monitor.
+    open_window(!options.window_size);
     clock = FrameClock();
     config_ = &ConfigLoader::instance();
     validate_app_config(*config_);
@@ -118,12 +120,12 @@ Size App::detect_monitor() {
     return MIN_WINDOW;
 }
 
-void App::open_window() {
+void App::open_window(bool full_screen) {
     // The frame is drawn in memory and copied to the window; routing that
     // copy through OpenGL only costs time, and on machines without a
     // graphics driver it runs in a software rasteriser at full price.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    display_flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    display_flags = full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                window_size.width, window_size.height, display_flags);
     if (!window_) {

@@ -39,7 +39,8 @@ class FrameClock {
 };
 
 struct AppOptions {
-    // The start-up window size instead of the first monitor's (tests).
+    // A window of this size instead of a full-screen one at the first
+    // monitor's size (tests, tools).
     std::optional<Size> window_size;
 };
 
@@ -97,7 +98,7 @@ class App {
     struct Presenter;
 
     static Size detect_monitor();
-    void open_window();
+    void open_window(bool full_screen);
     void create_canvas();
     void present();
     double configured_fps() const;

@@ -141,3 +141,19 @@ TEST_F(AppTest, MalformedLanguageFileIsNamed) {
 
 }  // namespace
 }  // namespace kelvarium
+
+namespace kelvarium {
+namespace {
+
+using testing::AppTest;
+
+TEST_F(AppTest, AGivenSizeIsKeptThroughTheFirstFrames) {
+    App& a = make_app({1600, 900});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(frame());
+    EXPECT_EQ(a.window_size, (Size{1600, 900}));
+    EXPECT_EQ(a.screen->w, 1600);
+}
+
+}  // namespace
+}  // namespace kelvarium
