@@ -13,10 +13,14 @@ void Image::Release::operator()(cairo_surface_t* s) const {
     cairo_surface_destroy(s);
 }
 
-Image::Image(int width, int height)
-    : surface_(
-          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0)),
-          Release{}) {}
+Image::Image(int width, int height, bool opaque)
+    : surface_(cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                          std::max(width, 0), std::max(height, 0)),
+               Release{}) {}
+
+bool Image::opaque() const {
+    return surface_ && cairo_image_surface_get_format(surface_.get()) == CAIRO_FORMAT_RGB24;
+}
 
 Image::Image(cairo_surface_t* surface) : surface_(surface, Release{}) {}
 
@@ -67,7 +71,7 @@ Image Image::from_sdl(SDL_Surface* source) {
 
 Image Image::from_rgb(const unsigned char* pixels, int width, int height, int stride,
                       bool has_alpha) {
-    Image image(width, height);
+    Image image(width, height, !has_alpha);
     cairo_surface_t* target = image.surface();
     cairo_surface_flush(target);
     unsigned char* out = cairo_image_surface_get_data(target);
@@ -122,7 +126,7 @@ Color Image::pixel(int x, int y) const {
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
     const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
-    const int a = p >> 24;
+    const int a = opaque() ? 255 : int(p >> 24);
     if (a == 0)
         return {0, 0, 0, 0};
     const auto un = [a](int c) { return std::min(255, (c * 255 + a / 2) / a); };

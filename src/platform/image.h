@@ -22,8 +22,9 @@ class ImageError : public std::runtime_error {
 class Image {
   public:
     Image() = default;
-    // A fully transparent image.
-    Image(int width, int height);
+    // A fully transparent image; an opaque one has no alpha channel at all
+    // (black until drawn on), which makes copying it as cheap as a memcpy.
+    Image(int width, int height, bool opaque = false);
     // Adopts a cairo image surface (takes over the reference).
     explicit Image(cairo_surface_t* surface);
 
@@ -35,6 +36,7 @@ class Image {
     static Image from_rgb(const unsigned char* pixels, int width, int height, int stride,
                           bool has_alpha);
 
+    bool opaque() const;
     bool empty() const { return !surface_ || width() == 0 || height() == 0; }
     int width() const;
     int height() const;

@@ -178,3 +178,34 @@ void Painter::pop_clip() {
 }
 
 }  // namespace kelvarium
+
+namespace kelvarium {
+
+void present_scaled(SDL_Surface* source, SDL_Surface* target) {
+    if (!source || !target || source->w <= 0 || source->h <= 0)
+        return;
+    const bool target_drawable = target->format->BytesPerPixel == 4 &&
+                                 target->format->Rmask == 0x00ff0000 &&
+                                 target->format->Bmask == 0x000000ff;
+    if (!target_drawable) {
+        SDL_BlitScaled(source, nullptr, target, nullptr);
+        return;
+    }
+    cairo_surface_t* src = wrap_sdl_surface(source);
+    cairo_surface_t* dst = wrap_sdl_surface(target);
+    cairo_t* cr = cairo_create(dst);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    const double scale = std::min(double(target->w) / source->w, double(target->h) / source->h);
+    cairo_translate(cr, (target->w - source->w * scale) / 2, (target->h - source->h * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, source->w, source->h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(dst);
+    cairo_surface_destroy(src);
+}
+
+}  // namespace kelvarium

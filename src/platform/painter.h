@@ -72,3 +72,11 @@ class Painter {
 };
 
 }  // namespace kelvarium
+
+namespace kelvarium {
+
+// Copies `source` onto `target` scaled smoothly to fit, centred, keeping its
+// proportions; the bars left over are black. Both surfaces 32-bit.
+void present_scaled(SDL_Surface* source, SDL_Surface* target);
+
+}  // namespace kelvarium

@@ -9,6 +9,7 @@
 
 #include "platform/json.h"
 #include "platform/monitor.h"
+#include "platform/painter.h"
 #include "screens/authors_screen.h"
 #include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
@@ -53,21 +54,19 @@ App::SdlSession::~SdlSession() {
     SDL_Quit();
 }
 
-// Shows the drawing surface in the window. Where the video layer offers a
-// renderer, the frame is scaled to the window (scaled presentation);
-// otherwise it is copied onto the window's own surface.
+// The screens draw onto a canvas of window_size; each frame it is copied
+// onto the window's own surface. When the window has another size than the
+// canvas (a full-screen desktop larger than a clamped size, say) the frame
+// is scaled smoothly to fit, keeping its proportions: the scaled
+// presentation. A plain copy needs no graphics driver, so the program
+// behaves the same on every machine.
 struct App::Presenter {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     SDL_Surface* canvas = nullptr;
 
     ~Presenter() { release(); }
     void release() {
-        if (texture)
-            SDL_DestroyTexture(texture);
         if (canvas)
             SDL_FreeSurface(canvas);
-        texture = nullptr;
         canvas = nullptr;
     }
 };
@@ -120,14 +119,16 @@ Size App::detect_monitor() {
 }
 
 void App::open_window() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The frame is drawn in memory and copied to the window; routing that
+    // copy through OpenGL only costs time, and on machines without a
+    // graphics driver it runs in a software rasteriser at full price.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     display_flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                window_size.width, window_size.height, display_flags);
     if (!window_) {
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     }
-    presenter_->renderer = SDL_CreateRenderer(window_, -1, 0);
     create_canvas();
 }
 
@@ -139,28 +140,20 @@ void App::create_canvas() {
         throw std::runtime_error(std::string("cannot create the drawing surface: ") +
                                  SDL_GetError());
     }
-    if (presenter_->renderer) {
-        SDL_RenderSetLogicalSize(presenter_->renderer, window_size.width, window_size.height);
-        presenter_->texture =
-            SDL_CreateTexture(presenter_->renderer, SDL_PIXELFORMAT_RGB888,
-                              SDL_TEXTUREACCESS_STREAMING, window_size.width, window_size.height);
-    }
     screen = presenter_->canvas;
 }
 
 void App::present() {
     SDL_Surface* canvas = presenter_->canvas;
-    if (presenter_->renderer && presenter_->texture) {
-        SDL_UpdateTexture(presenter_->texture, nullptr, canvas->pixels, canvas->pitch);
-        SDL_RenderClear(presenter_->renderer);
-        SDL_RenderCopy(presenter_->renderer, presenter_->texture, nullptr, nullptr);
-        SDL_RenderPresent(presenter_->renderer);
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target)
         return;
+    if (target->w == canvas->w && target->h == canvas->h) {
+        SDL_BlitSurface(canvas, nullptr, target, nullptr);
+    } else {
+        present_scaled(canvas, target);
     }
-    if (SDL_Surface* target = SDL_GetWindowSurface(window_)) {
-        SDL_BlitScaled(canvas, nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(window_);
-    }
+    SDL_UpdateWindowSurface(window_);
 }
 
 void App::handle_resize(Size size) {

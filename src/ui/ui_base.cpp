@@ -52,7 +52,7 @@ double calc_scale(std::optional<Size> size, const ScaleBounds& bounds) {
 Image build_vertical_gradient(Size size, Color top, Color bottom) {
     const int width = std::max(size.width, 1);
     const int height = std::max(size.height, 1);
-    Image image(width, height);
+    Image image(width, height, true);
     Painter painter(image, Painter::Mode::Source);
     if (size.height <= 1) {
         painter.fill(top.with_alpha(255));

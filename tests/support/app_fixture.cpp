@@ -44,7 +44,9 @@ fs::path AppTest::use_resource_copy(const std::function<void(Json&)>& edit) {
     return resources->path();
 }
 
-bool AppTest::frame() { return app->run_frame(); }
+bool AppTest::frame() {
+    return app->run_frame();
+}
 
 void AppTest::push_key(SDL_Keycode key) {
     SDL_Event event{};

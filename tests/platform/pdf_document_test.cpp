@@ -1,0 +1,85 @@
+#include "platform/pdf_document.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace kelvarium {
+namespace {
+
+using testing::TempDir;
+
+// Writes a PDF whose pages are 200 x 100 points, each filled with one colour.
+void write_pdf(const std::filesystem::path& file, int pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 200, 100);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < pages; ++i) {
+        cairo_set_source_rgb(cr, i == 0 ? 1.0 : 0.0, 0.0, i == 0 ? 0.0 : 1.0);
+        cairo_rectangle(cr, 10, 10, 180, 80);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+TEST(PdfDocument, RendersEveryPageInOrderAtTheGivenScale) {
+    TempDir dir("pdf");
+    write_pdf(dir / "two.pdf", 2);
+    ::testing::internal::CaptureStderr();
+    const std::vector<Image> pages = render_pdf_pages(dir / "two.pdf", 2.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].size(), (Size{400, 200}));
+    EXPECT_TRUE(pages[0].opaque());
+    EXPECT_EQ(pages[0].pixel(200, 100), (Color{255, 0, 0}));
+    EXPECT_EQ(pages[0].pixel(5, 5), (Color{255, 255, 255}));
+    EXPECT_EQ(pages[1].pixel(200, 100), (Color{0, 0, 255}));
+}
+
+TEST(PdfDocument, BrokenOrMissingFileFailsQuietlyWithMuPdfsMessage) {
+    TempDir dir("pdf");
+    write_file_atomic(dir / "broken.pdf", "%PDF-1.4\nthis is not a document\n");
+    for (const auto& file : {dir / "broken.pdf", dir / "missing.pdf"}) {
+        ::testing::internal::CaptureStderr();
+        try {
+            render_pdf_pages(file, 2.0);
+            ADD_FAILURE() << file << " rendered";
+        } catch (const PdfError& e) {
+            EXPECT_STRNE(e.what(), "");
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "MuPDF must print nothing";
+    }
+}
+
+}  // namespace
+}  // namespace kelvarium
+
+namespace kelvarium {
+namespace {
+
+TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
+    for (const char* name : {"theory_en.pdf", "theory_ru.pdf"}) {
+        const auto file = executable_directory() / "resources/_internal/theory" / name;
+        const std::vector<Image> pages = render_pdf_pages(file, 1.0);
+        EXPECT_GE(pages.size(), 6u) << name;
+        EXPECT_LE(pages.size(), 12u) << name;
+        for (const Image& page : pages) {
+            // A4 at 72 pixels per inch, 595.3 x 841.9, with partial pixels kept.
+            EXPECT_NEAR(page.width(), 596, 1) << name;
+            EXPECT_NEAR(page.height(), 842, 1) << name;
+            int inked = 0;
+            for (int y = 0; y < page.height(); y += 4) {
+                for (int x = 0; x < page.width(); x += 4)
+                    inked += page.pixel(x, y).r < 128;
+            }
+            EXPECT_GT(inked, 100) << name << ": every page carries text";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvarium
