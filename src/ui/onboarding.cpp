@@ -1,0 +1,345 @@
+#include "ui/onboarding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/painter.h"
+#include "shell/app.h"
+#include "ui/ui_base.h"
+
+namespace kelvarium {
+
+namespace {
+
+constexpr int DEFAULT_RADIUS = 16;
+constexpr int CARD_RADIUS = 16;
+constexpr Color CARD_COLOR{20, 26, 46, 235};
+constexpr Color BODY_COLOR{235, 240, 252};
+constexpr Color HINT_COLOR{180, 192, 212};
+constexpr int LINE_GAP = 6;
+constexpr int TITLE_GAP = 10;
+constexpr int HINT_GAP = 12;
+// Stands for a forced line break among the words of a text.
+constexpr const char* LINE_BREAK = "\n";
+
+Color lightened(Color c) {
+    const auto channel = [](int v) { return std::min(255, int(std::floor(v * 1.08))); };
+    return {channel(c.r), channel(c.g), channel(c.b)};
+}
+
+std::string trimmed(const std::string& s, bool leading) {
+    const auto first = leading ? s.find_first_not_of(' ') : 0;
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+int scaled(double factor, double scale) {
+    return static_cast<int>(factor * scale);
+}
+
+}  // namespace
+
+std::optional<IntRect> StepTarget::resolve() const {
+    if (const auto* rect = std::get_if<IntRect>(&target_))
+        return *rect;
+    if (const auto* source = std::get_if<Source>(&target_))
+        return *source ? (*source)() : std::nullopt;
+    return std::nullopt;
+}
+
+std::vector<std::string> wrap_text(const std::string& text, const Font& font, int max_width) {
+    std::string spaced;
+    for (char c : text) {
+        if (c == '\n')
+            spaced += std::string(" ") + LINE_BREAK + " ";
+        else
+            spaced += c;
+    }
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (true) {
+        const auto space = spaced.find(' ', start);
+        words.push_back(spaced.substr(start, space - start));
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+
+    std::vector<std::string> lines;
+    std::string current;
+    for (const std::string& word : words) {
+        if (word == LINE_BREAK) {
+            lines.push_back(trimmed(current, false));
+            current.clear();
+            continue;
+        }
+        const std::string candidate = trimmed(current + " " + word, true);
+        if (font.text_width(candidate) <= max_width) {
+            current = candidate;
+        } else {
+            if (!current.empty())
+                lines.push_back(current);
+            current = word;
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
+}
+
+OnboardingGuide::OnboardingGuide(App& app_, const OnboardingGuideOptions& options)
+    : app(app_),
+      overlay_color(options.overlay_color),
+      accent_color(options.accent_color),
+      accent_soft(lightened(options.accent_color)),
+      title_font(get_font(26, true)),
+      body_font(get_font(18)),
+      hint_font(get_font(16)) {}
+
+void OnboardingGuide::build_fonts(double scale) {
+    title_font = get_font(std::max(18, scaled(26, scale)), true);
+    body_font = get_font(std::max(14, scaled(18, scale)));
+    hint_font = get_font(std::max(12, scaled(16, scale)));
+    scale_ = scale;
+    callout_key_.reset();
+}
+
+void OnboardingGuide::start(std::vector<OnboardingStep> steps, CompletionAction on_complete,
+                            std::string hint) {
+    steps_ = std::move(steps);
+    index_ = 0;
+    active_ = !steps_.empty();
+    // An empty tour never ends, so it keeps no action that could fire later.
+    on_complete_ = active_ ? std::move(on_complete) : nullptr;
+    hint_text_ = std::move(hint);
+    ++generation_;
+    build_fonts(scale_);
+}
+
+void OnboardingGuide::stop(bool aborted) {
+    CompletionAction action = std::move(on_complete_);
+    active_ = false;
+    steps_.clear();
+    index_ = 0;
+    on_complete_ = nullptr;
+    ++generation_;
+    if (action)
+        action(aborted);
+}
+
+void OnboardingGuide::update_steps(std::vector<OnboardingStep> steps,
+                                   std::optional<std::string> hint, bool keep_index) {
+    if (!active_)
+        return;
+    if (steps.empty()) {
+        stop(true);
+        return;
+    }
+    index_ = keep_index ? std::min(index_, steps.size() - 1) : 0;
+    steps_ = std::move(steps);
+    if (hint)
+        hint_text_ = std::move(*hint);
+    ++generation_;
+    build_fonts(scale_);
+}
+
+void OnboardingGuide::next() {
+    if (!active_)
+        return;
+    ++index_;
+    if (index_ >= steps_.size())
+        stop(false);
+}
+
+void OnboardingGuide::prev() {
+    if (!active_)
+        return;
+    if (index_ > 0)
+        --index_;
+}
+
+std::vector<IntRect> OnboardingGuide::highlights() const {
+    std::vector<IntRect> result;
+    if (!active_ || index_ >= steps_.size())
+        return result;
+    const OnboardingStep& step = steps_[index_];
+    const int padding = step.padding.value_or(scaled(18, scale_));
+    const auto add = [&](const StepTarget& target) {
+        if (const auto rect = target.resolve()) {
+            result.push_back({rect->x - padding, rect->y - padding, rect->w + 2 * padding,
+                              rect->h + 2 * padding});
+        }
+    };
+    if (step.rects) {
+        for (const StepTarget& target : *step.rects)
+            add(target);
+    } else {
+        add(step.rect);
+    }
+    return result;
+}
+
+bool OnboardingGuide::click_passes_through(Point position) const {
+    if (!steps_[index_].allow_click_through)
+        return false;
+    const auto areas = highlights();
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const IntRect& area) { return area.contains(position); });
+}
+
+bool OnboardingGuide::handle_event(const SDL_Event& event) {
+    if (!active_)
+        return false;
+    switch (event.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            return event.window.event != SDL_WINDOWEVENT_RESIZED &&
+                   event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED;
+        case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+                case SDLK_RETURN:
+                case SDLK_SPACE:
+                case SDLK_RIGHT:
+                    next();
+                    break;
+                case SDLK_LEFT:
+                case SDLK_BACKSPACE:
+                    prev();
+                    break;
+                case SDLK_ESCAPE:
+                    stop(true);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                if (click_passes_through({event.button.x, event.button.y}))
+                    return false;
+                next();
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                prev();
+            }
+            return true;
+        case SDL_MOUSEWHEEL: {
+            // A turn of the wheel away from the user steps back, like the
+            // right button.
+            const int y =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (y > 0)
+                prev();
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+void OnboardingGuide::build_callout() {
+    const int window_width = app.screen->w;
+    const CalloutKey key{generation_, index_, window_width, scale_};
+    if (callout_key_ == key)
+        return;
+    callout_key_ = key;
+
+    const OnboardingStep& step = steps_[index_];
+    const int max_width = std::min(scaled(520, scale_), static_cast<int>(window_width * 0.48));
+    const int p = std::max(14, scaled(18, scale_));
+
+    const Image title = title_font.render(step.title, accent_soft);
+    std::vector<Image> body;
+    for (const std::string& line : wrap_text(step.body, body_font, max_width - 2 * p))
+        body.push_back(body_font.render(line, BODY_COLOR));
+    const std::string& hint_text = !hint_text_.empty()                ? hint_text_
+                                   : step.hint && !step.hint->empty() ? *step.hint
+                                                                      : DEFAULT_HINT;
+    const Image hint = hint_font.render(hint_text, HINT_COLOR);
+
+    int widest = std::max(title.width(), hint.width());
+    int body_height = 0;
+    for (const Image& line : body) {
+        widest = std::max(widest, line.width());
+        body_height += line.height() + LINE_GAP;
+    }
+    const int content_width = std::min(max_width - 2 * p, widest);
+    const int width = std::max(content_width + 2 * p, max_width / 2);
+    const int height = title.height() + p + body_height + hint.height() + 2 * p;
+
+    callout_ = Image(std::max(width, 1), std::max(height, 1));
+    Painter card(callout_, Painter::Mode::Source);
+    card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, CARD_RADIUS);
+    card.draw_rounded_rect({0, 0, width, height}, accent_soft, CARD_RADIUS, 2);
+    card.blit(title, {p, p});
+    int y = p + title.height() + TITLE_GAP;
+    for (const Image& line : body) {
+        card.blit(line, {p, y});
+        y += line.height() + LINE_GAP;
+    }
+    card.blit(hint, {p, p + title.height() + TITLE_GAP + body_height + HINT_GAP});
+}
+
+IntRect OnboardingGuide::place_callout(Size window, const std::vector<IntRect>& areas) const {
+    const int w = callout_.width();
+    const int h = callout_.height();
+    const int gap = std::max(12, scaled(18, scale_));
+    const IntRect target =
+        areas.empty() ? IntRect{window.width / 2, window.height / 2, 1, 1} : areas.front();
+    const std::string& placement = steps_[index_].placement;
+    int left = 0;
+    int top = 0;
+    if (placement == "left") {
+        left = std::max(gap, target.left() - gap) - w;
+        top = target.center_y() - h / 2;
+    } else if (placement == "top") {
+        left = target.center_x() - w / 2;
+        top = std::max(gap, target.top() - gap) - h;
+    } else if (placement == "bottom") {
+        left = target.center_x() - w / 2;
+        top = std::min(window.height - h - gap, target.bottom() + gap);
+    } else {
+        left = std::min(window.width - w - gap, target.right() + gap);
+        top = target.center_y() - h / 2;
+    }
+    // Inside the window with the margin; when the card does not fit, the
+    // left and top margins win.
+    left = std::max(gap, std::min(left, window.width - w - gap));
+    top = std::max(gap, std::min(top, window.height - h - gap));
+    return {left, top, w, h};
+}
+
+void OnboardingGuide::draw() {
+    if (!active_ || steps_.empty())
+        return;
+    SDL_Surface* surface = app.screen;
+    const Size window{surface->w, surface->h};
+    const double scale = calc_scale(window, {.min_scale = 0.7, .max_scale = 1.25});
+    if (std::abs(scale - scale_) > 0.001)
+        build_fonts(scale);
+
+    const std::vector<IntRect> areas = highlights();
+    if (overlay_layer_.size() != window)
+        overlay_layer_ = Image(window.width, window.height);
+    {
+        Painter layer(overlay_layer_, Painter::Mode::Source);
+        layer.fill(overlay_color);
+        const int radius = steps_[index_].radius.value_or(DEFAULT_RADIUS);
+        for (const IntRect& area : areas) {
+            layer.fill_rounded_rect(area, {0, 0, 0, 0}, radius);
+            layer.draw_rounded_rect(area, accent_soft, radius, 2);
+        }
+    }
+    build_callout();
+    callout_rect_ = place_callout(window, areas);
+
+    Painter painter(surface);
+    painter.blit(overlay_layer_, {0, 0});
+    painter.blit(callout_, {callout_rect_.x, callout_rect_.y});
+}
+
+}  // namespace kelvarium
