@@ -4,6 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/painter.h"
 #include "platform/pdf_document.h"
 #include "screens/menu_screen.h"
@@ -15,6 +19,16 @@
 namespace kelvarium {
 
 namespace {
+
+// Page images are several megabytes each. Once the allocator has seen such
+// blocks freed it keeps serving them from its heap and holds on to the
+// memory after they are freed again, so without this every language switch
+// would leave the previous document's pages resident.
+void return_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 const CardStyle CARD_STYLE{.shadow_color = {18, 24, 60, 55},
                            .shadow_radius = 26,
@@ -83,7 +97,11 @@ TheoryScreen::TheoryScreen(App& app_)
 // ---- The document ----------------------------------------------------------
 
 void TheoryScreen::_load_pdf_pages() {
-    // The old pages go first, so two documents are never held at once.
+    // The old pages go first, so two documents are never held at once, and
+    // whatever they leave behind is given back however the loading ends.
+    struct ReturnFreedMemory {
+        ~ReturnFreedMemory() { return_freed_memory(); }
+    } give_back;
     original_pages = {};
     scaled_pages = {};
     status_lines.clear();

@@ -413,5 +413,42 @@ TEST_F(TheoryScreenTest, ShippedDocumentsLoadInBothLanguages) {
     EXPECT_GT(theory.original_pages.size(), 1u);
 }
 
+// ---- Memory ------------------------------------------------------------------------
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
+    if (resident_kb() < 0)
+        GTEST_SKIP() << "no /proc/self/status here";
+    // A4 pages: 1190 x 1684 pixels each once rendered.
+    TheoryScreen& theory = start(
+        [](const fs::path& theory_dir) {
+            write_pdf(theory_dir / "theory_en.pdf", 12, 595, 842);
+            write_pdf(theory_dir / "theory_ru.pdf", 12, 595, 842);
+        },
+        {1920, 1080});
+    ASSERT_EQ(theory.original_pages.size(), 12u);
+    frame();
+    app->toggle_language();
+    app->toggle_language();
+    frame();
+    const long settled = resident_kb();
+    EXPECT_LT(settled, 400 * 1024);
+    for (int i = 0; i < 10; ++i) {
+        app->toggle_language();
+        frame();
+    }
+    ASSERT_EQ(theory.original_pages.size(), 12u);
+    // One document's pages take about 96 MB: a kept copy would show.
+    EXPECT_LT(resident_kb(), settled + 16 * 1024);
+}
+
 }  // namespace
 }  // namespace kelvarium::testing
