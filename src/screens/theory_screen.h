@@ -1,12 +1,115 @@
+// The theory reader: the theory document of the current interface language,
+// one page at a time on a white card, with buttons to turn pages, a zoom
+// slider, wheel scrolling of a page taller than its view, and a button back
+// to the menu. The document is rendered once into page images when it is
+// loaded (at start-up and after a language change); layouts and zoom
+// changes only rescale those images. When the document cannot be shown the
+// card says why, in the current language, and everything else keeps working.
 #pragma once
 
-#include "screens/simple_screen.h"
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/image.h"
+#include "ui/button.h"
+#include "ui/slider.h"
+#include "ui/ui_base.h"
 
 namespace kelvarium {
 
-class TheoryScreen : public SimpleScreen {
+class Language;
+
+class TheoryScreen : public ResponsiveScreen {
   public:
-    explicit TheoryScreen(App& app) : SimpleScreen(app, "Theory") {}
+    static constexpr double PDF_RENDER_SCALE = 2.0;
+    static constexpr double DEFAULT_PAGE_ZOOM = 1.4;
+    static constexpr double MIN_PAGE_ZOOM = 0.8;
+    static constexpr double MAX_PAGE_ZOOM = 2.4;
+    static constexpr double ZOOM_STEP = 0.05;
+    static constexpr int SCROLL_STEP = 48;
+
+    static constexpr Color BACKGROUND{240, 244, 255};
+    static constexpr Color MESSAGE_TEXT{34, 38, 52};
+    static constexpr Color PAGE_LABEL{110, 118, 134};
+    static constexpr Color ACCENT{72, 104, 255};
+
+    struct PlacedImage {
+        Image image;
+        IntRect rect;
+    };
+
+    explicit TheoryScreen(App& app);
+
+    void _check_events() override;
+    void _update_screen() override;
+
+    void last_page();
+    void next_page();
+    void to_menu();
+
+    void _scale_pages(int view_width, int view_height);
+    void _update_scroll_limits();
+    void _build_status_surfaces(int margin_x, int margin_top, int view_height, int content_width);
+    void _build_buttons(int W, int H);
+    void _build_zoom_slider(int W);
+    void _apply_zoom_from_slider();
+    // True when the press lies on the knob or the track and starts a drag.
+    bool _handle_zoom_slider_mouse_down(Point position);
+    void _stop_zoom_slider_drag();
+    void _handle_zoom_slider_motion(Point position);
+    void _update_page_label();
+    void _load_pdf_pages();
+    // The lines of the message `key` in the loaded document's language, with
+    // "{detail}" filled in; an unknown key gives the "load_error" lines.
+    std::vector<std::string> _status_message(const std::string& key,
+                                             const std::string& detail) const;
+    void _check_buttons(Point position);
+    void _handle_scroll(int delta);
+    // The current page scaled for the view; pages are scaled when first
+    // shown after a layout or a zoom change, not every frame.
+    const Image& _current_page_image();
+
+    Language* lang;
+    std::string lang_code;
+    std::map<std::string, std::string> pdf_paths{{"rus", "_internal/theory/theory_ru.pdf"},
+                                                 {"eng", "_internal/theory/theory_en.pdf"}};
+    std::vector<Image> original_pages;
+    // The placement of every page; an image stays empty until the page is shown.
+    std::vector<PlacedImage> scaled_pages;
+    std::vector<std::string> status_lines;
+    std::vector<PlacedImage> status_surfaces;
+    IntRect content_rect;
+    IntRect page_view_rect;
+    int page_index = 0;
+    double page_zoom = DEFAULT_PAGE_ZOOM;
+    int page_scroll = 0;
+    int page_scroll_limit = 0;
+    std::unique_ptr<ParamSlider> zoom_slider;
+    bool _slider_dragging = false;
+    int slider_panel_height = 0;
+    int slider_panel_gap = 0;
+    int slider_panel_width = 0;
+    std::optional<Font> body_font;
+    std::optional<Font> label_font;
+    std::optional<Button> prev_button;
+    std::optional<Button> menu_button;
+    std::optional<Button> next_button;
+    // The "Page 2/12" line; absent while there are no pages.
+    Image page_label_surface;
+    std::optional<IntRect> page_label_rect;
+
+  protected:
+    void _relayout(Size size) override;
+
+  private:
+    Image card_shadow_;
+    int margin_x_ = 0;
+    int margin_top_ = 0;
+    int content_width_ = 0;
 };
 
 }  // namespace kelvarium

@@ -34,7 +34,11 @@ class Spy : public Screen {
     Spy(App& app, Log& log, std::string name) : Screen(app), log_(log), name_(std::move(name)) {}
 
     void on_language_change() override {
+        // A screen may lay itself out again inside its own hook; only the
+        // application's broadcasts are logged as layouts.
+        in_language_hook_ = true;
         Screen::on_language_change();
+        in_language_hook_ = false;
         if (HasLanguageHook)
             log_.push_back(name_ + " language " + Language::instance().lang());
     }
@@ -42,13 +46,15 @@ class Spy : public Screen {
   protected:
     void _relayout(Size size) override {
         Screen::_relayout(size);
-        log_.push_back(name_ + " layout " + std::to_string(size.width) + "x" +
-                       std::to_string(size.height));
+        if (!in_language_hook_)
+            log_.push_back(name_ + " layout " + std::to_string(size.width) + "x" +
+                           std::to_string(size.height));
     }
 
   private:
     Log& log_;
     std::string name_;
+    bool in_language_hook_ = false;
 };
 
 class AppLanguageTest : public AppTest {

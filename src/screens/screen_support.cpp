@@ -1,0 +1,51 @@
+#include "screens/screen_support.h"
+
+#include "platform/painter.h"
+
+namespace kelvarium {
+
+std::optional<Point> press_position(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+        return Point{event.button.x, event.button.y};
+    if (event.type == SDL_MOUSEWHEEL && event.wheel.y != 0) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        return Point{event.wheel.mouseX, event.wheel.mouseY};
+#else
+        Point p;
+        SDL_GetMouseState(&p.x, &p.y);
+        return p;
+#endif
+    }
+    return std::nullopt;
+}
+
+int wheel_delta(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEWHEEL)
+        return 0;
+    return event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+}
+
+std::string trim(std::string_view text) {
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+Image build_card_shadow(Size size, const CardStyle& style) {
+    Image layer(size.width, size.height);
+    Painter painter(layer, Painter::Mode::Source);
+    painter.fill_rounded_rect({0, 0, size.width, size.height}, style.shadow_color,
+                              style.shadow_radius);
+    return layer;
+}
+
+void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const CardStyle& style) {
+    painter.blit(shadow, {rect.x + style.shadow_offset.x, rect.y + style.shadow_offset.y});
+    painter.fill_rounded_rect(rect, style.fill, style.radius);
+    painter.draw_rounded_rect(rect, style.outline, style.radius, 2);
+}
+
+}  // namespace kelvarium

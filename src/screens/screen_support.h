@@ -1,0 +1,47 @@
+// Small pieces the menu, theory, tutorial and authors screens share: reading
+// a pointer press from an event, the wheel's direction, trimming texts, and
+// the white card with its soft shadow that every one of them draws.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <SDL.h>
+
+#include "platform/geometry.h"
+#include "platform/image.h"
+
+namespace kelvarium {
+
+class Painter;
+
+// Where a press happened: a press of any mouse button, or a notch of the
+// wheel, which acts as a press where the pointer is (the wheel's notches are
+// the mouse's fourth and fifth buttons). nullopt for every other event.
+std::optional<Point> press_position(const SDL_Event& event);
+
+// The wheel's vertical amount of a wheel event, positive when turned away
+// from the user whatever the system's scrolling direction; 0 otherwise.
+int wheel_delta(const SDL_Event& event);
+
+// `text` without leading and trailing white space.
+std::string trim(std::string_view text);
+
+// A card's look: the shadow's colour, corner radius and shift, the body's
+// fill and radius and its 2-pixel outline.
+struct CardStyle {
+    Color shadow_color;
+    int shadow_radius = 0;
+    Point shadow_offset;
+    Color fill{255, 255, 255};
+    int radius = 0;
+    Color outline;
+};
+
+// A card's shadow is a translucent layer of the card's size, built once at
+// layout and blended shifted below the card every frame.
+Image build_card_shadow(Size size, const CardStyle& style);
+void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const CardStyle& style);
+
+}  // namespace kelvarium

@@ -1,0 +1,441 @@
+#include "screens/theory_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform/painter.h"
+#include "platform/pdf_document.h"
+#include "screens/menu_screen.h"
+#include "screens/screen_support.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/paths.h"
+
+namespace kelvarium {
+
+namespace {
+
+// Page images are several megabytes each. Once the allocator has seen such
+// blocks freed it keeps serving them from its heap and holds on to the
+// memory after they are freed again, so without this every language switch
+// would leave the previous document's pages resident.
+void return_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+const CardStyle CARD_STYLE{.shadow_color = {18, 24, 60, 55},
+                           .shadow_radius = 26,
+                           .shadow_offset = {14, 18},
+                           .fill = {255, 255, 255},
+                           .radius = 24,
+                           .outline = {215, 220, 235}};
+
+using MessageTable = std::map<std::string, std::vector<std::string>>;
+
+const MessageTable& russian_messages() {
+    static const MessageTable table = {
+        {"missing_lib",
+         {"Не удалось отобразить PDF.",
+          "Установите библиотеку MuPDF (пакет libmupdf) и пересоберите программу."}},
+        {"missing_file",
+         {"Файл теории не найден:", "{detail}",
+          "Скомпилируйте theory_ru.tex и theory_en.tex и поместите PDF в _internal/theory/."}},
+        {"load_error", {"Ошибка при чтении PDF:", "{detail}"}},
+        {"empty_pdf", {"PDF не содержит страниц: {detail}"}},
+    };
+    return table;
+}
+
+const MessageTable& english_messages() {
+    static const MessageTable table = {
+        {"missing_lib",
+         {"Cannot render PDF pages.",
+          "Install the MuPDF library (package libmupdf) and rebuild the program."}},
+        {"missing_file",
+         {"Theory PDF is missing:", "{detail}",
+          "Compile theory_en.tex and theory_ru.tex, then place PDFs into _internal/theory/."}},
+        {"load_error", {"Error reading PDF:", "{detail}"}},
+        {"empty_pdf", {"PDF has no pages: {detail}"}},
+    };
+    return table;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+ButtonOptions nav_button_options(int font_size) {
+    return {.font = {"SF Pro Display", "Segoe UI", "Arial"},
+            .fontSize = font_size,
+            .bold = true,
+            .button_color = {245, 247, 252},
+            .text_color = TheoryScreen::ACCENT,
+            .border_radius = 18,
+            .border_color = Color{210, 214, 230},
+            .shadow_offset = 6,
+            .shadow_color = {0, 0, 0, 40}};
+}
+
+}  // namespace
+
+TheoryScreen::TheoryScreen(App& app_)
+    : ResponsiveScreen(app_), lang(&Language::instance()), lang_code(lang->lang()) {
+    _load_pdf_pages();
+    TheoryScreen::_relayout(app.window_size);
+}
+
+// ---- The document ----------------------------------------------------------
+
+void TheoryScreen::_load_pdf_pages() {
+    // The old pages go first, so two documents are never held at once, and
+    // whatever they leave behind is given back however the loading ends.
+    struct ReturnFreedMemory {
+        ~ReturnFreedMemory() { return_freed_memory(); }
+    } give_back;
+    original_pages = {};
+    scaled_pages = {};
+    status_lines.clear();
+    page_index = 0;
+
+    const auto known = pdf_paths.find(lang_code);
+    const std::string relative = known != pdf_paths.end() ? known->second : pdf_paths.at("eng");
+    const std::filesystem::path path = resource_file(relative);
+    if (!pdf_rendering_available()) {
+        status_lines = _status_message("missing_lib", relative);
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        status_lines = _status_message("missing_file", relative);
+        return;
+    }
+    try {
+        original_pages = render_pdf_pages(path, PDF_RENDER_SCALE);
+    } catch (const std::exception& failure) {
+        original_pages = {};
+        status_lines = _status_message("load_error", failure.what());
+        return;
+    }
+    if (original_pages.empty())
+        status_lines = _status_message("empty_pdf", path.string());
+}
+
+std::vector<std::string> TheoryScreen::_status_message(const std::string& key,
+                                                       const std::string& detail) const {
+    const MessageTable& table = lang_code == "rus" ? russian_messages() : english_messages();
+    const auto entry = table.find(key);
+    std::vector<std::string> lines =
+        (entry != table.end() ? entry : table.find("load_error"))->second;
+    for (std::string& line : lines)
+        line = replace_all(line, "{detail}", detail);
+    return lines;
+}
+
+// ---- Layout ----------------------------------------------------------------
+
+void TheoryScreen::_relayout(Size size) {
+    const int W = std::max(size.width, 900);
+    const int H = std::max(size.height, 620);
+    if (lang->lang() != lang_code) {
+        lang_code = lang->lang();
+        _load_pdf_pages();
+    }
+
+    margin_x_ = std::max(56, int(W * 0.08));
+    margin_top_ = std::max(48, int(H * 0.08));
+    const int margin_bottom = std::max(150, int(H * 0.22));
+    content_width_ = std::max(480, W - 2 * margin_x_);
+    const int content_height = std::max(260, H - margin_top_ - margin_bottom);
+
+    slider_panel_gap = std::max(28, int(W * 0.02));
+    slider_panel_height = std::max(90, std::min(150, int(content_height * 0.15)));
+    slider_panel_width = std::min(320, std::max(200, int(W * 0.2)));
+
+    content_rect = {margin_x_ - 30, margin_top_ - 24, content_width_ + 60, content_height + 48};
+    card_shadow_ = build_card_shadow({content_rect.w, content_rect.h}, CARD_STYLE);
+
+    const int view_margin_x = std::max(32, int(content_width_ * 0.06));
+    const int view_margin_top = std::max(24, int(content_height * 0.08));
+    const int view_margin_bottom = std::max(80, int(content_height * 0.18));
+    const int view_width = std::max(360, content_width_ - 2 * view_margin_x);
+    const int view_height = std::max(260, content_height - view_margin_top - view_margin_bottom);
+    page_view_rect = {content_rect.x + (content_rect.w - view_width) / 2,
+                      content_rect.y + view_margin_top, view_width, view_height};
+
+    body_font = get_font(std::max(20, int(content_width_ * 0.032)));
+    label_font = get_font(std::max(18, int(content_width_ * 0.028)));
+
+    _scale_pages(view_width, view_height);
+    _build_status_surfaces(margin_x_, margin_top_, view_height, content_width_);
+    _build_buttons(W, H);
+    _build_zoom_slider(W);
+    _update_page_label();
+}
+
+void TheoryScreen::_scale_pages(int view_width, int view_height) {
+    scaled_pages.clear();
+    if (original_pages.empty()) {
+        page_scroll = 0;
+        page_scroll_limit = 0;
+        return;
+    }
+    for (const Image& page : original_pages) {
+        const double sw = page.width();
+        const double sh = page.height();
+        const double fit =
+            std::min(std::max(1.0, view_width - 32.0) / sw, std::max(1.0, view_height - 32.0) / sh);
+        const double s = fit * page_zoom;
+        const int w = std::max(1, int(sw * s));
+        const int h = std::max(1, int(sh * s));
+        scaled_pages.push_back(
+            {Image(), {page_view_rect.center_x() - w / 2, page_view_rect.y, w, h}});
+    }
+    page_index = std::min(page_index, int(scaled_pages.size()) - 1);
+    page_scroll = 0;
+    _update_scroll_limits();
+}
+
+const Image& TheoryScreen::_current_page_image() {
+    PlacedImage& page = scaled_pages.at(page_index);
+    if (page.image.empty())
+        page.image = original_pages.at(page_index).scaled({page.rect.w, page.rect.h});
+    return page.image;
+}
+
+void TheoryScreen::_update_scroll_limits() {
+    if (scaled_pages.empty()) {
+        page_scroll = 0;
+        page_scroll_limit = 0;
+        return;
+    }
+    page_scroll_limit = std::max(0, scaled_pages[page_index].rect.h - page_view_rect.h);
+    page_scroll = std::min(page_scroll, page_scroll_limit);
+}
+
+void TheoryScreen::_build_status_surfaces(int margin_x, int margin_top, int view_height,
+                                          int content_width) {
+    status_surfaces.clear();
+    if (status_lines.empty())
+        return;
+    const int n = int(status_lines.size());
+    const int line_height = body_font->line_height();
+    const int spacing = std::max(6, int(line_height * 0.25));
+    const int total = n * line_height + (n - 1) * spacing;
+    int y = margin_top + std::max(0, (view_height - total) / 2);
+    const int centre = margin_x + content_width / 2;
+    for (const std::string& line : status_lines) {
+        Image image = body_font->render(line, MESSAGE_TEXT);
+        const IntRect rect{centre - image.width() / 2, y, image.width(), image.height()};
+        status_surfaces.push_back({std::move(image), rect});
+        y += line_height + spacing;
+    }
+}
+
+void TheoryScreen::_build_buttons(int W, int H) {
+    const int height = std::max(60, int(H * 0.09));
+    const int nav_width = std::max(110, int(W * 0.1));
+    const int menu_width = std::max(280, int(W * 0.3));
+    const int bottom_margin = std::max(40, int(H * 0.05));
+    const int y = H - bottom_margin - height;
+    const int font_size = std::max(24, int(height * 0.45));
+
+    prev_button.emplace(
+        app, "<", Point{content_rect.x, y}, Size{nav_width, height}, [this] { last_page(); },
+        nav_button_options(font_size));
+    next_button.emplace(
+        app, ">", Point{content_rect.right() - nav_width, y}, Size{nav_width, height},
+        [this] { next_page(); }, nav_button_options(font_size));
+
+    const int left_limit = content_rect.x + nav_width + 20;
+    const int right_limit = content_rect.right() - nav_width - 20 - menu_width;
+    int x = std::max(left_limit, (W - menu_width) / 2);
+    if (right_limit >= left_limit)
+        x = std::min(x, right_limit);
+    menu_button.emplace(
+        app, lang->text("btn_menu"), Point{x, y}, Size{menu_width, height}, [this] { to_menu(); },
+        ButtonOptions{.font = {"SF Pro Display", "Segoe UI", "Arial"},
+                      .fontSize = font_size,
+                      .bold = true,
+                      .button_color = ACCENT,
+                      .text_color = {255, 255, 255},
+                      .border_radius = 18,
+                      .shadow_offset = 9,
+                      .shadow_color = {64, 99, 255, 110}});
+}
+
+void TheoryScreen::_build_zoom_slider(int W) {
+    const int margin_x = std::max(56, int(W * 0.08));
+    const int x =
+        std::min(W - margin_x - slider_panel_width, content_rect.right() + slider_panel_gap);
+    const int y = content_rect.center_y() - slider_panel_height / 2;
+    const double fraction =
+        std::clamp((page_zoom - MIN_PAGE_ZOOM) / (MAX_PAGE_ZOOM - MIN_PAGE_ZOOM), 0.0, 1.0);
+    zoom_slider = std::make_unique<ParamSlider>(
+        app, lang->text("theory_zoom_slider"),
+        IntRect{x, y, slider_panel_width, slider_panel_height}, MIN_PAGE_ZOOM, MAX_PAGE_ZOOM,
+        ZOOM_STEP, "page_zoom", 2, fraction,
+        SliderOptions{.value_suffix = "×",
+                      .padding = 18,
+                      .label_size = std::max(16, slider_panel_height / 7),
+                      .value_size = std::max(20, slider_panel_height / 6),
+                      .track_height = std::max(8, slider_panel_height / 12)});
+    zoom_slider->set_value(page_zoom);
+    _slider_dragging = false;
+}
+
+void TheoryScreen::_update_page_label() {
+    page_label_surface = Image();
+    page_label_rect.reset();
+    if (original_pages.empty())
+        return;
+    const std::string pages =
+        std::to_string(page_index + 1) + "/" + std::to_string(original_pages.size());
+    const std::string text = (lang->lang() == "rus" ? "Страница " : "Page ") + pages;
+    page_label_surface = label_font->render(text, PAGE_LABEL);
+    const int w = page_label_surface.width();
+    const int h = page_label_surface.height();
+    page_label_rect = IntRect{content_rect.center_x() - w / 2, menu_button->rect.y - 16 - h, w, h};
+}
+
+// ---- Commands and input ----------------------------------------------------
+
+void TheoryScreen::last_page() {
+    if (page_index <= 0)
+        return;
+    --page_index;
+    page_scroll = 0;
+    _update_scroll_limits();
+    _update_page_label();
+}
+
+void TheoryScreen::next_page() {
+    if (page_index + 1 >= int(original_pages.size()))
+        return;
+    ++page_index;
+    page_scroll = 0;
+    _update_scroll_limits();
+    _update_page_label();
+}
+
+void TheoryScreen::to_menu() {
+    app.active_screen = app.menu_screen.get();
+}
+
+void TheoryScreen::_apply_zoom_from_slider() {
+    const double zoom = zoom_slider->getValue();
+    if (std::abs(zoom - page_zoom) < 0.0001)
+        return;
+    page_zoom = zoom;
+    _scale_pages(page_view_rect.w, page_view_rect.h);
+    _update_page_label();
+}
+
+bool TheoryScreen::_handle_zoom_slider_mouse_down(Point position) {
+    SliderImpl_& knob = zoom_slider->slider;
+    if (!knob.button_rect.contains(position) && !zoom_slider->track_rect.contains(position))
+        return false;
+    knob.grabbed = true;
+    knob.hovered = true;
+    _slider_dragging = true;
+    knob.move_slider(position);
+    _apply_zoom_from_slider();
+    return true;
+}
+
+void TheoryScreen::_stop_zoom_slider_drag() {
+    // The knob leaves its highlight with the drag: the pointer is no longer
+    // followed, so nothing would ever clear it otherwise.
+    zoom_slider->slider.grabbed = false;
+    zoom_slider->slider.hovered = false;
+    _slider_dragging = false;
+}
+
+void TheoryScreen::_handle_zoom_slider_motion(Point position) {
+    if (!_slider_dragging)
+        return;
+    zoom_slider->slider.move_slider(position);
+    zoom_slider->slider.hovered = true;
+    _apply_zoom_from_slider();
+}
+
+void TheoryScreen::_check_buttons(Point position) {
+    for (Button* button : {&*prev_button, &*menu_button, &*next_button}) {
+        if (button->rect.contains(position))
+            button->command();
+    }
+}
+
+void TheoryScreen::_handle_scroll(int delta) {
+    if (delta == 0 || page_scroll_limit == 0)
+        return;
+    page_scroll = std::clamp(page_scroll - delta * SCROLL_STEP, 0, page_scroll_limit);
+}
+
+void TheoryScreen::_check_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (handle_window_event(event))
+            continue;
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN: {
+                const Point at{event.button.x, event.button.y};
+                if (event.button.button == SDL_BUTTON_LEFT && _handle_zoom_slider_mouse_down(at))
+                    break;
+                _check_buttons(at);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    _stop_zoom_slider_drag();
+                break;
+            case SDL_MOUSEMOTION:
+                _handle_zoom_slider_motion({event.motion.x, event.motion.y});
+                break;
+            case SDL_MOUSEWHEEL:
+                // A notch scrolls and, like any press, works the button under
+                // the pointer.
+                _handle_scroll(wheel_delta(event));
+                if (const auto at = press_position(event))
+                    _check_buttons(*at);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void TheoryScreen::_update_screen() {
+    {
+        Painter painter(screen);
+        painter.fill(BACKGROUND);
+        draw_card(painter, content_rect, card_shadow_, CARD_STYLE);
+        if (!scaled_pages.empty()) {
+            const Image& page = _current_page_image();
+            const IntRect& rect = scaled_pages[page_index].rect;
+            Painter::ClipSaver clip(painter, page_view_rect);
+            painter.blit(page, {rect.x, rect.y - page_scroll});
+        } else {
+            for (const PlacedImage& line : status_surfaces)
+                painter.blit(line.image, {line.rect.x, line.rect.y});
+        }
+    }
+    ParamMap unused;
+    zoom_slider->draw_check(unused);
+    prev_button->draw_button();
+    menu_button->draw_button();
+    next_button->draw_button();
+    if (page_label_rect)
+        Painter(screen).blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+}
+
+}  // namespace kelvarium

@@ -1,0 +1,231 @@
+#include "screens/authors_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screens/menu_screen.h"
+#include "screens/screen_test_support.h"
+#include "shell/language.h"
+#include "support/app_fixture.h"
+
+namespace kelvarium::testing {
+namespace {
+
+constexpr Color TILE_FILL{240, 243, 255};
+
+class AuthorsScreenTest : public AppTest {
+  protected:
+    // Starts with the English file's author entries replaced by `authors`
+    // (key -> name) and its contact map by `contacts` (removed when null).
+    AuthorsScreen& start(const Json& authors, const Json& contacts = Json(),
+                         Size size = {1600, 900},
+                         const std::function<void(const std::filesystem::path&)>& tweak = {}) {
+        const auto root = use_resource_copy();
+        edit_language_file(root, "eng", [&](Json& texts) {
+            Json kept = Json::object();
+            for (const auto& [key, value] : texts.items()) {
+                if (!key.starts_with("author"))
+                    kept[key] = value;
+            }
+            for (const auto& [key, value] : authors.items())
+                kept[key] = value;
+            if (!contacts.is_null())
+                kept["author_contacts"] = contacts;
+            texts = kept;
+        });
+        if (tweak)
+            tweak(root);
+        make_app(size);
+        drop_window_events();
+        app->onboarding_menu_done = true;
+        app->active_screen = app->authors_screen.get();
+        return *app->authors_screen;
+    }
+    Json two_authors() const {
+        return {{"author_brellin", "Maro Brellin"}, {"author_sorvena", "Ilva Sorvena"}};
+    }
+    static bool shows_tile(const AuthorsScreen::AuthorCard& card) {
+        const auto& photo = *card.photo;
+        // Near the left edge, halfway down: the tile's fill, or the picture.
+        return colors_near(photo.image.pixel(photo.rect.w / 8, photo.rect.h / 2), TILE_FILL, 0);
+    }
+};
+
+TEST_F(AuthorsScreenTest, LayoutAt1600x900) {
+    AuthorsScreen& authors = start(two_authors());
+    ASSERT_EQ(authors.author_cards.size(), 2u);
+    EXPECT_EQ(authors.author_cards[0].rect.x, 88);
+    EXPECT_EQ(authors.author_cards[1].rect.x, 813);
+    EXPECT_EQ(authors.author_cards[0].rect.w, 699);
+    EXPECT_EQ(authors.author_cards[1].rect.w, 699);
+    EXPECT_EQ(authors.author_cards[0].rect.y, authors.cards_top);
+    EXPECT_EQ(authors.logo_position, (Point{1332, 25}));
+    EXPECT_EQ(authors.logo_surface.size(), (Size{180, 180}));
+    EXPECT_EQ(authors.menu_button->rect.x, 640);
+    EXPECT_EQ(authors.menu_button->rect.w, 320);
+    EXPECT_EQ(authors.menu_button->rect.h, 64);
+    EXPECT_LE(authors.menu_button->rect.y, 748);
+    EXPECT_EQ(authors.menu_button->font.pixel_size(), 26);
+    ASSERT_EQ(authors.header_surfaces.size(), 4u);
+    EXPECT_EQ(authors.header_surfaces[0].rect.y, 25);
+    for (const auto& line : authors.header_surfaces)
+        EXPECT_EQ(line.rect.x, 88);
+}
+
+TEST_F(AuthorsScreenTest, CardGeometryAtBothEndsOfTheScale) {
+    AuthorsScreen& authors = start(two_authors());
+    const AuthorsScreen::Author& author = authors.authors.front();
+    const auto full = authors._prepare_card_layout(author, 699, 1.0);
+    EXPECT_EQ(full.photo->rect, (IntRect{0, 46, 384, 384}));
+    EXPECT_GE(full.height, 629);
+    const auto small = authors._prepare_card_layout(author, 699, 0.75);
+    EXPECT_EQ(small.photo->rect, (IntRect{0, 34, 288, 288}));
+    EXPECT_GE(small.height, 471);
+    // Scales outside [0.75, 1] are clamped.
+    EXPECT_EQ(authors._prepare_card_layout(author, 699, 0.5).photo->rect.w, 288);
+    EXPECT_EQ(authors._prepare_card_layout(author, 699, 2.0).photo->rect.w, 384);
+}
+
+TEST_F(AuthorsScreenTest, NoAuthorKeysGiveBrellinAndSorvenaWithPhotos) {
+    AuthorsScreen& authors = start(Json::object());
+    ASSERT_EQ(authors.authors.size(), 2u);
+    EXPECT_EQ(authors.authors[0].name, "Brellin");
+    EXPECT_EQ(authors.authors[1].name, "Sorvena");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(authors.authors[i].image.empty());
+        EXPECT_FALSE(shows_tile(authors.author_cards[i]));
+    }
+}
+
+TEST_F(AuthorsScreenTest, AuthorsAreTheTextKeysInAlphabeticalOrder) {
+    AuthorsScreen& authors =
+        start({{"author_zed", "Zed Quill"}, {"author_adams", "Ann Adams"}, {"authority", 5}},
+              {{"author_zed", {"  z@example.org ", "", 42}}, {"author_adams", "not a list"}});
+    ASSERT_EQ(authors.authors.size(), 2u);
+    EXPECT_EQ(authors.authors[0].name, "Ann Adams");
+    EXPECT_EQ(authors.authors[1].name, "Zed Quill");
+    EXPECT_TRUE(authors.authors[0].contacts.empty());
+    EXPECT_EQ(authors.authors[1].contacts, (std::vector<std::string>{"z@example.org", "42"}));
+}
+
+TEST_F(AuthorsScreenTest, ContactsAddALabelAndTheirLines) {
+    AuthorsScreen& authors =
+        start(two_authors(), {{"author_sorvena", {"ilva@example.org", "@ilva"}}});
+    const auto& without = authors.author_cards[0];
+    const auto& with = authors.author_cards[1];
+    EXPECT_EQ(without.texts.size(), 2u);  // name and tagline
+    ASSERT_EQ(with.texts.size(), 5u);     // ... label and two lines
+    const int s_min_height = std::max(360, int(699 * 0.9 * authors.card_scale));
+    EXPECT_EQ(without.rect.h, s_min_height);
+    // Every text is centred on its card.
+    for (const auto& text : with.texts)
+        EXPECT_LE(std::abs(text.rect.x + text.rect.w / 2 - with.rect.center_x()), 1);
+}
+
+struct ColumnCase {
+    Size window;
+    int columns;
+};
+
+class AuthorsColumnsTest : public AuthorsScreenTest,
+                           public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(AuthorsColumnsTest, ThreeAuthorsFillRowsLeftToRight) {
+    AuthorsScreen& authors =
+        start({{"author_a", "Ann Ash"}, {"author_b", "Bob Birch"}, {"author_c", "Cyd Cedar"}},
+              Json(), GetParam().window);
+    ASSERT_EQ(authors.author_cards.size(), 3u);
+    int in_first_row = 0;
+    for (const auto& card : authors.author_cards)
+        in_first_row += card.rect.y == authors.cards_top;
+    EXPECT_EQ(in_first_row, GetParam().columns);
+    EXPECT_EQ(authors.author_cards[1].rect.x > authors.author_cards[0].rect.x,
+              GetParam().columns > 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AuthorsColumnsTest,
+                         ::testing::Values(ColumnCase{{1600, 900}, 2},    // area 1424
+                                           ColumnCase{{1800, 1000}, 3},   // area 1600
+                                           ColumnCase{{1024, 640}, 1}));  // area 912
+
+TEST_F(AuthorsScreenTest, AuthorsWithoutPhotosGetInitialsTiles) {
+    AuthorsScreen& authors = start({{"author_brellin", "Maro Brellin"}, {"author_x", "Xen"}});
+    EXPECT_FALSE(shows_tile(authors.author_cards[0]));
+    EXPECT_TRUE(shows_tile(authors.author_cards[1]));
+}
+
+TEST(AuthorInitials, FirstLettersOfTheFirstTwoWords) {
+    EXPECT_EQ(author_initials("Maro Brellin"), "MB");
+    EXPECT_EQ(author_initials("ada lovelace king"), "AL");
+    EXPECT_EQ(author_initials("Xen"), "X");
+    EXPECT_EQ(author_initials("  "), "");
+    EXPECT_EQ(author_initials("мария ёлкина"), "МЁ");
+    EXPECT_EQ(author_initials("Ильва Сорвена"), "ИС");
+}
+
+TEST_F(AuthorsScreenTest, LowWindowKeepsTheFloorScaleAndHoldsTheButton) {
+    AuthorsScreen& authors = start(two_authors(), Json(), {1600, 640});
+    EXPECT_DOUBLE_EQ(authors.card_scale, 0.75);
+    // H is raised to 650: the button is held at 650 - 88 - 64.
+    EXPECT_EQ(authors.menu_button->rect.y, 498);
+    EXPECT_GT(authors.cards_bottom, 498);
+}
+
+TEST_F(AuthorsScreenTest, TallWindowKeepsFullScale) {
+    AuthorsScreen& authors = start(two_authors(), Json(), {1600, 1400});
+    EXPECT_DOUBLE_EQ(authors.card_scale, 1.0);
+    EXPECT_EQ(authors.menu_button->rect.y, authors.cards_bottom + 44);
+}
+
+TEST_F(AuthorsScreenTest, MissingPicturesFallBack) {
+    AuthorsScreen& authors = start(two_authors(), Json(), {1600, 900}, [](const auto& root) {
+        std::filesystem::remove(root / "_internal/images/vorn_logo.jpg");
+        std::filesystem::remove(root / "_internal/images/Maro_Brellin.jpg");
+    });
+    EXPECT_TRUE(authors.logo_surface.empty());
+    EXPECT_TRUE(shows_tile(authors.author_cards[0]));
+    EXPECT_FALSE(shows_tile(authors.author_cards[1]));
+    EXPECT_TRUE(frame());
+}
+
+TEST_F(AuthorsScreenTest, LanguageSwitchCollectsAgainAndChangesTheTagline) {
+    AuthorsScreen& authors = start(two_authors());
+    const auto tagline_width = [&](const char* word) {
+        const int size = std::max(16, int(699 * 0.045 * authors.card_scale));
+        return get_font(size).text_width(word);
+    };
+    EXPECT_EQ(authors.author_cards[0].texts[1].rect.w, tagline_width("Author"));
+    app->set_language("rus");
+    EXPECT_EQ(authors.author_cards[0].texts[1].rect.w, tagline_width("Автор"));
+    for (const auto& author : authors.authors)
+        EXPECT_EQ(author.name, Language::instance().text(author.image_key));
+}
+
+TEST_F(AuthorsScreenTest, MenuButtonReturnsToTheMenu) {
+    AuthorsScreen& authors = start(two_authors());
+    const IntRect button = authors.menu_button->rect;
+    push_click(button.x - 1, button.y + 10);
+    frame();
+    EXPECT_EQ(app->active_screen, &authors);
+    push_click(button.x + 5, button.y + 10, SDL_BUTTON_RIGHT);
+    frame();
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+}
+
+TEST_F(AuthorsScreenTest, CardsAreDrawnWhiteWithTheirPhotos) {
+    AuthorsScreen& authors = start(two_authors());
+    frame();
+    const auto& card = authors.author_cards[0];
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, card.rect.x + 10, card.rect.bottom() - 10),
+                            {255, 255, 255}, 0));
+    const auto& photo = *card.photo;
+    const Point probe{photo.rect.w / 2, photo.rect.h / 3};
+    EXPECT_TRUE(
+        colors_near(surface_pixel(app->screen, photo.rect.x + probe.x, photo.rect.y + probe.y),
+                    photo.image.pixel(probe.x, probe.y), 1));
+}
+
+}  // namespace
+}  // namespace kelvarium::testing

@@ -1,0 +1,454 @@
+#include "screens/theory_screen.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "screens/menu_screen.h"
+#include "screens/screen_test_support.h"
+#include "shell/language.h"
+#include "support/app_fixture.h"
+
+namespace kelvarium::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Page i is filled edge to edge with PAGE_COLORS[i % 3].
+constexpr Color PAGE_COLORS[] = {{230, 40, 40}, {40, 200, 60}, {40, 60, 230}};
+
+// A document of `pages` pages of width x height points (rendered at 2.0:
+// twice as many pixels).
+void write_pdf(const fs::path& file, int pages, double width = 300, double height = 424) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), width, height);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < pages; ++i) {
+        const Color c = PAGE_COLORS[i % 3];
+        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        cairo_paint(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// A well-formed document whose page tree is empty.
+void write_pdf_without_pages(const fs::path& file) {
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [] /Count 0 >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    write_file_atomic(file, pdf);
+}
+
+class TheoryScreenTest : public AppTest {
+  protected:
+    // Starts in `language` with the theory folder prepared by `prepare`.
+    TheoryScreen& start(const std::function<void(const fs::path& theory)>& prepare,
+                        Size size = {1024, 640}, const std::string& language = "eng") {
+        const auto root = use_resource_copy([&](Json& config) { config["language"] = language; });
+        if (prepare)
+            prepare(root / "_internal/theory");
+        make_app(size);
+        drop_window_events();
+        app->onboarding_menu_done = true;
+        app->active_screen = app->theory_screen.get();
+        return *app->theory_screen;
+    }
+    // Both documents replaced by `pages` pages of 600 x 848 pixels.
+    TheoryScreen& start_with_pages(int pages, Size size = {1024, 640}) {
+        return start(
+            [pages](const fs::path& theory) {
+                write_pdf(theory / "theory_en.pdf", pages);
+                write_pdf(theory / "theory_ru.pdf", pages);
+            },
+            size);
+    }
+    Color shown_page_color() {
+        frame();
+        const IntRect& view = app->theory_screen->page_view_rect;
+        return surface_pixel(app->screen, view.center_x(), view.y + 20);
+    }
+    std::string label_text_for(const std::string& text) {
+        return std::to_string(app->theory_screen->label_font->text_width(text));
+    }
+};
+
+TEST_F(TheoryScreenTest, LayoutAt1024x640) {
+    TheoryScreen& theory = start_with_pages(3);
+    EXPECT_EQ(theory.content_rect, (IntRect{51, 27, 922, 487}));
+    EXPECT_EQ(theory.page_view_rect, (IntRect{132, 62, 760, 324}));
+    EXPECT_EQ(theory.prev_button->rect, (IntRect{51, 540, 110, 60}));
+    EXPECT_EQ(theory.next_button->rect, (IntRect{863, 540, 110, 60}));
+    EXPECT_EQ(theory.menu_button->rect, (IntRect{358, 540, 307, 60}));
+    for (const Button* button : {&*theory.prev_button, &*theory.menu_button, &*theory.next_button})
+        EXPECT_EQ(button->font.pixel_size(), 27);
+    EXPECT_EQ(theory.zoom_slider->card_rect, (IntRect{739, 225, 204, 90}));
+    EXPECT_EQ(theory.zoom_slider->label_font.pixel_size(), 16);
+    EXPECT_EQ(theory.zoom_slider->value_font.pixel_size(), 20);
+    EXPECT_EQ(theory.zoom_slider->track_height, 8);
+    ASSERT_TRUE(theory.page_label_rect);
+    EXPECT_EQ(theory.page_label_rect->bottom(), 524);
+    EXPECT_LE(std::abs(theory.page_label_rect->center_x() - 512), 1);
+}
+
+TEST_F(TheoryScreenTest, SmallWindowIsLaidOutAs900x620) {
+    TheoryScreen& theory = start_with_pages(1);
+    theory.on_window_resize({800, 600});
+    // margin_x 72, margin_top 49, content 756 x 421.
+    EXPECT_EQ(theory.content_rect, (IntRect{42, 25, 816, 469}));
+    EXPECT_EQ(theory.prev_button->rect.y, 620 - 40 - 60);
+}
+
+struct ZoomCase {
+    double zoom;
+    Size page;
+    int limit;
+};
+
+class TheoryZoomTest : public TheoryScreenTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(TheoryZoomTest, PageIsFittedByHeightAndZoomed) {
+    TheoryScreen& theory = start_with_pages(2);
+    ASSERT_EQ(theory.original_pages.front().size(), (Size{600, 848}));
+    theory.page_zoom = GetParam().zoom;
+    theory.on_window_resize(app->window_size);
+    const IntRect& rect = theory.scaled_pages.front().rect;
+    EXPECT_EQ((Size{rect.w, rect.h}), GetParam().page);
+    EXPECT_EQ(rect.y, theory.page_view_rect.y);
+    EXPECT_LE(std::abs(rect.center_x() - theory.page_view_rect.center_x()), 1);
+    EXPECT_EQ(theory.page_scroll_limit, GetParam().limit);
+    frame();
+    EXPECT_EQ(theory._current_page_image().size(), GetParam().page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, TheoryZoomTest,
+                         ::testing::Values(ZoomCase{1.0, {206, 292}, 0},
+                                           ZoomCase{1.4, {289, 408}, 84},
+                                           ZoomCase{2.4, {495, 700}, 376}));
+
+TEST_F(TheoryScreenTest, WheelScrollsInStepsUpToTheLimit) {
+    TheoryScreen& theory = start_with_pages(2);
+    ASSERT_EQ(theory.page_scroll_limit, 84);
+    push_wheel(1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_scroll, 0);
+    push_wheel(-1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_scroll, 48);
+    push_wheel(-1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_scroll, 84);
+    push_wheel(-1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_scroll, 84);
+    push_wheel(1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_scroll, 36);
+}
+
+TEST_F(TheoryScreenTest, ScrolledPageIsClippedToItsView) {
+    TheoryScreen& theory = start_with_pages(1);
+    theory.page_scroll = 84;
+    frame();
+    const IntRect& view = theory.page_view_rect;
+    const int x = view.center_x();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, x, view.y + 1), PAGE_COLORS[0], 3));
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, x, view.y - 2), {255, 255, 255}, 0));
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, x, view.bottom() + 1), {255, 255, 255}, 0));
+}
+
+TEST_F(TheoryScreenTest, ButtonsTurnPagesWithinTheDocument) {
+    TheoryScreen& theory = start_with_pages(3);
+    const IntRect prev = theory.prev_button->rect;
+    const IntRect next = theory.next_button->rect;
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[0], 3));
+    push_click(prev.x + 5, prev.y + 5);  // on the first page
+    frame();
+    EXPECT_EQ(theory.page_index, 0);
+    theory.page_scroll = 50;
+    push_click(next.x + 5, next.y + 5, SDL_BUTTON_RIGHT);
+    frame();
+    EXPECT_EQ(theory.page_index, 1);
+    EXPECT_EQ(theory.page_scroll, 0);
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[1], 3));
+    EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Page 2/3"));
+    push_click(next.x + 5, next.y + 5);
+    push_click(next.x + 5, next.y + 5);  // on the last page
+    frame();
+    EXPECT_EQ(theory.page_index, 2);
+    push_click(prev.x + 5, prev.y + 5, SDL_BUTTON_MIDDLE);
+    frame();
+    EXPECT_EQ(theory.page_index, 1);
+}
+
+TEST_F(TheoryScreenTest, WheelOverTheNextButtonTurnsThePageAndScrolls) {
+    TheoryScreen& theory = start_with_pages(2);
+    const IntRect next = theory.next_button->rect;
+    push_wheel(-1, next.x + 5, next.y + 5);
+    frame();
+    EXPECT_EQ(theory.page_index, 1);
+}
+
+TEST_F(TheoryScreenTest, OnePageDocumentShowsOneOfOne) {
+    TheoryScreen& theory = start_with_pages(1);
+    EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Page 1/1"));
+    theory.next_page();
+    theory.last_page();
+    EXPECT_EQ(theory.page_index, 0);
+}
+
+TEST_F(TheoryScreenTest, MenuButtonKeepsPageAndZoomForTheNextVisit) {
+    TheoryScreen& theory = start_with_pages(3);
+    theory.next_page();
+    theory.page_zoom = 2.0;
+    theory.on_window_resize(app->window_size);
+    push_click(500, 560);
+    frame();
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+    EXPECT_EQ(theory.page_index, 1);
+    EXPECT_DOUBLE_EQ(theory.page_zoom, 2.0);
+}
+
+// ---- The zoom slider -----------------------------------------------------------
+
+class TheorySliderTest : public TheoryScreenTest {
+  protected:
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start_with_pages(2);
+        track = theory->zoom_slider->track_rect;
+    }
+    void drag_to(int x) {
+        const Point knob = theory->zoom_slider->slider.knob_center();
+        push_mouse_event(SDL_MOUSEBUTTONDOWN, knob.x, knob.y);
+        push_mouse_event(SDL_MOUSEMOTION, x, knob.y + 30);
+        frame();
+    }
+    TheoryScreen* theory = nullptr;
+    IntRect track;
+};
+
+TEST_F(TheorySliderTest, StartsAtTheDefaultZoom) {
+    EXPECT_DOUBLE_EQ(theory->zoom_slider->getValue(), 1.4);
+    frame();
+    EXPECT_EQ(theory->zoom_slider->value_text(), "1.40 ×");
+}
+
+TEST_F(TheorySliderTest, DraggingPastTheEndsGivesTheBounds) {
+    drag_to(track.right() + 200);
+    EXPECT_DOUBLE_EQ(theory->page_zoom, 2.4);
+    EXPECT_EQ(theory->scaled_pages.front().rect.h, 700);
+    drag_to(track.x - 200);
+    EXPECT_DOUBLE_EQ(theory->page_zoom, 0.8);
+}
+
+TEST_F(TheorySliderTest, PositionBetweenGridPointsSnaps) {
+    // 0.3 of the track is 0.8 + 0.48 = 1.28, nearest grid value 1.30.
+    drag_to(track.x + int(std::lround(track.w * 0.3)));
+    EXPECT_NEAR(theory->page_zoom, 1.3, 1e-9);
+}
+
+TEST_F(TheorySliderTest, PressOnTheTrackJumpsThereAndScrollReturnsToTop) {
+    theory->page_scroll = 40;
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.right() - 1, track.center_y());
+    frame();
+    EXPECT_TRUE(theory->_slider_dragging);
+    EXPECT_NEAR(theory->page_zoom, 2.4, 1e-9);
+    EXPECT_EQ(theory->page_scroll, 0);
+}
+
+TEST_F(TheorySliderTest, ReleaseEndsTheDragAndTheHighlight) {
+    drag_to(track.x + track.w / 2);
+    EXPECT_TRUE(theory->zoom_slider->slider.grabbed);
+    EXPECT_TRUE(theory->zoom_slider->slider.hovered);
+    const double zoom = theory->page_zoom;
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.x + track.w / 2, track.y);
+    push_mouse_event(SDL_MOUSEMOTION, track.right(), track.y);
+    frame();
+    EXPECT_FALSE(theory->_slider_dragging);
+    EXPECT_FALSE(theory->zoom_slider->slider.grabbed);
+    EXPECT_FALSE(theory->zoom_slider->slider.hovered);
+    EXPECT_DOUBLE_EQ(theory->page_zoom, zoom);  // motion after the release moves nothing
+}
+
+TEST_F(TheorySliderTest, OnlyTheLeftButtonGrabsTheKnob) {
+    const Point knob = theory->zoom_slider->slider.knob_center();
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, knob.x, knob.y, SDL_BUTTON_RIGHT);
+    frame();
+    EXPECT_FALSE(theory->_slider_dragging);
+}
+
+TEST_F(TheorySliderTest, ZoomSurvivesALayout) {
+    drag_to(track.right() + 10);
+    theory->on_window_resize({1600, 900});
+    EXPECT_DOUBLE_EQ(theory->zoom_slider->getValue(), 2.4);
+}
+
+// ---- Documents that cannot be shown ----------------------------------------------
+
+TEST_F(TheoryScreenTest, MissingRussianDocumentSaysSoAndTheRestWorks) {
+    TheoryScreen& theory =
+        start([](const fs::path& theory_dir) { fs::remove(theory_dir / "theory_ru.pdf"); },
+              {1024, 640}, "rus");
+    EXPECT_EQ(
+        theory.status_lines,
+        (std::vector<std::string>{"Файл теории не найден:", "_internal/theory/theory_ru.pdf",
+                                  "Скомпилируйте theory_ru.tex и theory_en.tex и поместите PDF в "
+                                  "_internal/theory/."}));
+    ASSERT_EQ(theory.status_surfaces.size(), 3u);
+    EXPECT_FALSE(theory.page_label_rect);
+    theory.next_page();
+    push_wheel(-1, 500, 200);
+    frame();
+    EXPECT_EQ(theory.page_index, 0);
+    EXPECT_EQ(theory.page_scroll, 0);
+    // The message is on the card, centred on it.
+    for (const auto& line : theory.status_surfaces)
+        EXPECT_LE(std::abs(line.rect.center_x() - 512), 1);
+    push_click(500, 560);
+    frame();
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+}
+
+TEST_F(TheoryScreenTest, BrokenDocumentShowsTheReadError) {
+    ::testing::internal::CaptureStderr();
+    TheoryScreen& theory = start([](const fs::path& theory_dir) {
+        write_file_atomic(theory_dir / "theory_en.pdf", "%PDF-1.4\nnot really a document\n");
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(theory.status_lines.size(), 2u);
+    EXPECT_EQ(theory.status_lines[0], "Error reading PDF:");
+    EXPECT_NE(theory.status_lines[1], "");
+    EXPECT_TRUE(theory.original_pages.empty());
+    EXPECT_TRUE(frame());
+}
+
+TEST_F(TheoryScreenTest, DocumentWithoutPagesNamesItsPath) {
+    fs::path file;
+    TheoryScreen& theory = start([&](const fs::path& theory_dir) {
+        file = theory_dir / "theory_en.pdf";
+        write_pdf_without_pages(file);
+    });
+    EXPECT_EQ(theory.status_lines,
+              (std::vector<std::string>{"PDF has no pages: " + file.string()}));
+}
+
+struct MessageCase {
+    std::string language;
+    std::string key;
+    std::vector<std::string> lines;
+};
+
+class TheoryMessageTest : public TheoryScreenTest,
+                          public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(TheoryMessageTest, LinesInTheDocumentsLanguage) {
+    TheoryScreen& theory = start_with_pages(1);
+    theory.lang_code = GetParam().language;
+    const auto lines = theory._status_message(GetParam().key, "D");
+    if (GetParam().key == "missing_lib") {
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], GetParam().lines[0]);
+        EXPECT_NE(lines[1].find("MuPDF"), std::string::npos) << lines[1];
+    } else {
+        EXPECT_EQ(lines, GetParam().lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, TheoryMessageTest,
+    ::testing::Values(MessageCase{"eng", "missing_lib", {"Cannot render PDF pages."}},
+                      MessageCase{"rus", "missing_lib", {"Не удалось отобразить PDF."}},
+                      MessageCase{"eng", "load_error", {"Error reading PDF:", "D"}},
+                      MessageCase{"rus", "load_error", {"Ошибка при чтении PDF:", "D"}},
+                      MessageCase{"deu", "empty_pdf", {"PDF has no pages: D"}},
+                      MessageCase{"rus", "empty_pdf", {"PDF не содержит страниц: D"}},
+                      MessageCase{"eng", "no_such_key", {"Error reading PDF:", "D"}}),
+    [](const auto& info) { return info.param.language + "_" + info.param.key; });
+
+// ---- Language --------------------------------------------------------------------
+
+TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentAtItsFirstPage) {
+    TheoryScreen& theory = start([](const fs::path& theory_dir) {
+        write_pdf(theory_dir / "theory_en.pdf", 3);
+        write_pdf(theory_dir / "theory_ru.pdf", 2, 200, 100);
+    });
+    theory.next_page();
+    theory.page_zoom = 1.0;
+    theory.on_window_resize(app->window_size);
+    app->set_language("rus");
+    EXPECT_EQ(theory.lang_code, "rus");
+    EXPECT_EQ(theory.original_pages.size(), 2u);
+    EXPECT_EQ(theory.original_pages.front().size(), (Size{400, 200}));
+    EXPECT_EQ(theory.page_index, 0);
+    EXPECT_DOUBLE_EQ(theory.page_zoom, 1.0);
+    EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2"));
+    EXPECT_EQ(theory.menu_button->msg_image.width(),
+              theory.menu_button->font.text_width(Language::instance().text("btn_menu")));
+}
+
+TEST_F(TheoryScreenTest, ShippedDocumentsLoadInBothLanguages) {
+    TheoryScreen& theory = start({});
+    EXPECT_TRUE(theory.status_lines.empty());
+    EXPECT_GT(theory.original_pages.size(), 1u);
+    app->set_language("rus");
+    EXPECT_TRUE(theory.status_lines.empty());
+    EXPECT_GT(theory.original_pages.size(), 1u);
+}
+
+// ---- Memory ------------------------------------------------------------------------
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
+    if (resident_kb() < 0)
+        GTEST_SKIP() << "no /proc/self/status here";
+    // A4 pages: 1190 x 1684 pixels each once rendered.
+    TheoryScreen& theory = start(
+        [](const fs::path& theory_dir) {
+            write_pdf(theory_dir / "theory_en.pdf", 12, 595, 842);
+            write_pdf(theory_dir / "theory_ru.pdf", 12, 595, 842);
+        },
+        {1920, 1080});
+    ASSERT_EQ(theory.original_pages.size(), 12u);
+    frame();
+    app->toggle_language();
+    app->toggle_language();
+    frame();
+    const long settled = resident_kb();
+    EXPECT_LT(settled, 400 * 1024);
+    for (int i = 0; i < 10; ++i) {
+        app->toggle_language();
+        frame();
+    }
+    ASSERT_EQ(theory.original_pages.size(), 12u);
+    // One document's pages take about 96 MB: a kept copy would show.
+    EXPECT_LT(resident_kb(), settled + 16 * 1024);
+}
+
+}  // namespace
+}  // namespace kelvarium::testing
