@@ -1,0 +1,209 @@
+#include "simulation/contacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kelvarium {
+
+namespace {
+
+// Cells are this much wider than the contact distance, so that rounding in the cell index can
+// never separate two disks that touch by more than one cell.
+constexpr double CELL_SLACK = 1e-6;
+
+void find_colliding_pairs_brute(const ParticleRows& r, double limit2, PairList& out) {
+    const int n = static_cast<int>(r.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (pair_distance2(r, i, j) < limit2) {
+                out.first.push_back(i);
+                out.second.push_back(j);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PairList all_index_pairs(int particle_count) {
+    PairList pairs;
+    if (particle_count < 2)
+        return pairs;
+    const std::size_t n = static_cast<std::size_t>(particle_count);
+    pairs.first.reserve(n * (n - 1) / 2);
+    pairs.second.reserve(n * (n - 1) / 2);
+    for (int i = 0; i < particle_count; ++i) {
+        for (int j = i + 1; j < particle_count; ++j) {
+            pairs.first.push_back(i);
+            pairs.second.push_back(j);
+        }
+    }
+    return pairs;
+}
+
+void find_colliding_pairs_all(const ParticleRows& r, const PairList& table, double R,
+                              PairList& out) {
+    out.clear();
+    const double limit2 = contact_distance2(R);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        if (pair_distance2(r, table.first[k], table.second[k]) < limit2) {
+            out.first.push_back(table.first[k]);
+            out.second.push_back(table.second[k]);
+        }
+    }
+}
+
+void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairList& out) {
+    out.clear();
+    const int n = static_cast<int>(r.size());
+    const double limit2 = contact_distance2(R);
+    // With no positive contact distance nothing can be closer than it.
+    if (n < 2 || !(limit2 > 0.0))
+        return;
+
+    double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x;
+    double min_y = min_x, max_y = -min_x;
+    for (int i = 0; i < n; ++i) {
+        min_x = std::min(min_x, r.x[i]);
+        max_x = std::max(max_x, r.x[i]);
+        min_y = std::min(min_y, r.y[i]);
+        max_y = std::max(max_y, r.y[i]);
+    }
+    const double spread_x = max_x - min_x;
+    const double spread_y = max_y - min_y;
+    // The grid spans where the particles are, not the box: between steps they may stand a move
+    // beyond a wall. Spreads or contact distances beyond the range of doubles get the plain test.
+    if (!std::isfinite(spread_x) || !std::isfinite(spread_y) || !std::isfinite(limit2)) {
+        find_colliding_pairs_brute(r, limit2, out);
+        return;
+    }
+
+    // About one particle per cell keeps the work linear; cells never narrower than the contact
+    // distance keep every touching pair within neighbouring cells.
+    double cell = std::max(std::sqrt(limit2) * (1.0 + CELL_SLACK),
+                           std::sqrt(spread_x * spread_y / static_cast<double>(n)));
+    const double max_cells = 4.0 * n + 64.0;
+    double cols = 0.0, rows = 0.0;
+    for (;;) {
+        cols = std::floor(spread_x / cell) + 1.0;
+        rows = std::floor(spread_y / cell) + 1.0;
+        if (cols * rows <= max_cells)
+            break;
+        cell *= 2.0;
+    }
+    const int nx = static_cast<int>(cols);
+    const int ny = static_cast<int>(rows);
+    const int cell_count = nx * ny;
+
+    cell_start_.assign(static_cast<std::size_t>(cell_count) + 1, 0);
+    cell_of_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int cx = std::min(static_cast<int>((r.x[i] - min_x) / cell), nx - 1);
+        const int cy = std::min(static_cast<int>((r.y[i] - min_y) / cell), ny - 1);
+        cell_of_[i] = cy * nx + cx;
+        ++cell_start_[cell_of_[i] + 1];
+    }
+    for (int c = 0; c < cell_count; ++c)
+        cell_start_[c + 1] += cell_start_[c];
+    cell_items_.resize(n);
+    for (int i = 0; i < n; ++i)
+        cell_items_[cell_start_[cell_of_[i]]++] = i;
+    for (int c = cell_count; c > 0; --c)
+        cell_start_[c] = cell_start_[c - 1];
+    cell_start_[0] = 0;
+
+    // Each pair of neighbouring cells is visited once (the cell itself and four forward
+    // neighbours); the hits are then sorted into the order of the full pair table.
+    std::vector<std::uint64_t>& keys = keys_;
+    keys.clear();
+    const auto test = [&](int a, int b) {
+        const int i = std::min(a, b), j = std::max(a, b);
+        if (pair_distance2(r, i, j) < limit2) {
+            keys.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
+        }
+    };
+    constexpr int FORWARD[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (int cy = 0; cy < ny; ++cy) {
+        for (int cx = 0; cx < nx; ++cx) {
+            const int c = cy * nx + cx;
+            const int begin = cell_start_[c], end = cell_start_[c + 1];
+            for (int a = begin; a < end; ++a) {
+                for (int b = a + 1; b < end; ++b)
+                    test(cell_items_[a], cell_items_[b]);
+            }
+            for (const auto& step : FORWARD) {
+                const int ox = cx + step[0], oy = cy + step[1];
+                if (ox < 0 || ox >= nx || oy >= ny)
+                    continue;
+                const int o = oy * nx + ox;
+                for (int a = begin; a < end; ++a) {
+                    for (int b = cell_start_[o]; b < cell_start_[o + 1]; ++b) {
+                        test(cell_items_[a], cell_items_[b]);
+                    }
+                }
+            }
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+        out.first.push_back(static_cast<int>(key >> 32));
+        out.second.push_back(static_cast<int>(key & 0xffffffffu));
+    }
+}
+
+void collide(double m1, double m2, double r1x, double r1y, double r2x, double r2y, Velocity& v1,
+             Velocity& v2) {
+    const double dx = r1x - r2x;
+    const double dy = r1y - r2y;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 == 0.0)
+        return;
+    const double M = m1 + m2;
+    const double a1 = (2.0 * m2 / M) * ((v1.x - v2.x) * dx + (v1.y - v2.y) * dy);
+    const double a2 = (2.0 * m1 / M) * ((v2.x - v1.x) * dx + (v2.y - v1.y) * dy);
+    v1 = {v1.x - a1 * dx / d2, v1.y - a1 * dy / d2};
+    v2 = {v2.x - a2 * dx / d2, v2.y - a2 * dy / d2};
+}
+
+double thermal_speed(std::optional<double> T, double m) {
+    const double temperature = std::max(T.value_or(0.0), 0.0);
+    return std::sqrt(std::max(2.0 * kB * temperature / m, 0.0));
+}
+
+void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
+                       std::optional<double> T_wall, const std::vector<double>& m,
+                       const std::vector<bool>& mask) {
+    const std::size_t n = std::min({vx.size(), vy.size(), mask.size()});
+    if (side == "top" || side == "bottom") {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (mask[k])
+                vy[k] = -vy[k];
+        }
+        return;
+    }
+    if (side != "left" && side != "right")
+        return;
+    const double outward = side == "left" ? 1.0 : -1.0;
+    const bool thermal = T_wall && *T_wall > 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!mask[k])
+            continue;
+        const double mx = outward * std::abs(vx[k]);
+        const double my = vy[k];
+        if (!thermal) {
+            vx[k] = mx;
+            continue;
+        }
+        // The particle keeps its mirror angle; only its speed comes from the wall.
+        const double length = std::hypot(mx, my);
+        const double ux = length < 1e-12 ? outward : mx / length;
+        const double uy = length < 1e-12 ? 0.0 : my / length;
+        const double speed = thermal_speed(T_wall, m[k]);
+        vx[k] = ux * speed;
+        vy[k] = uy * speed;
+    }
+}
+
+}  // namespace kelvarium

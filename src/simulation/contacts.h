@@ -1,0 +1,85 @@
+// Contacts of the hard disks: the table of all index pairs, the two ways of finding the pairs that
+// overlap (all pairs, and a uniform grid that finds exactly the same pairs in the same order), the
+// elastic collision of two disks and the wall rule. It knows nothing of time, energy bookkeeping
+// or the flux meter; the step in Simulation combines these pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "simulation/particles.h"
+
+namespace kelvarium {
+
+// Index pairs (first[k], second[k]) with first < second.
+struct PairList {
+    std::vector<int> first;
+    std::vector<int> second;
+
+    std::size_t size() const { return first.size(); }
+    bool empty() const { return first.empty(); }
+    void clear() {
+        first.clear();
+        second.clear();
+    }
+    bool operator==(const PairList&) const = default;
+};
+
+// Every pair (i, j), i < j, in lexicographic order: (0,1), (0,2), …, (N−2,N−1).
+PairList all_index_pairs(int particle_count);
+
+// Both detections compare with this one expression so that they agree to the last bit.
+inline double pair_distance2(const ParticleRows& r, int i, int j) {
+    const double dx = r.x[j] - r.x[i];
+    const double dy = r.y[j] - r.y[i];
+    return dx * dx + dy * dy;
+}
+
+inline double contact_distance2(double R) {
+    const double reach = 2.0 * R;
+    return reach * reach;
+}
+
+// The pairs of `table` whose squared distance is strictly below (2R)², in table order.
+void find_colliding_pairs_all(const ParticleRows& r, const PairList& table, double R,
+                              PairList& out);
+
+// Finds the same pairs as find_colliding_pairs_all over the full pair table, in lexicographic
+// order, by binning particles into cells at least 2R wide. Keeps its buffers between calls so
+// that a step allocates nothing once the gas has settled.
+class CollisionGrid {
+  public:
+    void find_colliding_pairs(const ParticleRows& r, double R, PairList& out);
+
+  private:
+    std::vector<int> cell_start_;
+    std::vector<int> cell_items_;
+    std::vector<int> cell_of_;
+    // (first << 32 | second): sorting them sorts the pairs lexicographically.
+    std::vector<std::uint64_t> keys_;
+};
+
+struct Velocity {
+    double x;
+    double y;
+};
+
+// Elastic collision of two smooth disks along their line of centres, applied whether they
+// approach or separate. Disks with coincident centres have no such line and keep their velocities.
+void collide(double m1, double m2, double r1x, double r1y, double r2x, double r2y, Velocity& v1,
+             Velocity& v2);
+
+// Speed whose kinetic energy ½·m·s² is kB·T; T absent or below zero counts as zero.
+double thermal_speed(std::optional<double> T, double m);
+
+// Wall rule for the selected particles. "top"/"bottom" mirror vy. "left"/"right" send the particle
+// out at the mirror angle, with the thermal speed of `T_wall` when it is above zero and with its
+// own speed otherwise. Any other side changes nothing.
+void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
+                       std::optional<double> T_wall, const std::vector<double>& m,
+                       const std::vector<bool>& mask);
+
+}  // namespace kelvarium

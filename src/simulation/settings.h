@@ -1,0 +1,50 @@
+// The gas's own settings: the default wall temperatures and the placement, averaging and logging
+// of the midplane heat-flux meter, read from the shipped config.json once, at first use.
+// Nothing here reports an error: every missing or unreadable value falls back to its default.
+// It does not read the user's copy of the configuration; that belongs to the configuration store.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/json.h"
+
+namespace kelvarium {
+
+struct ThermalWallConfig {
+    double T_left = 500.0;
+    double T_right = 500.0;
+};
+
+struct HeatFluxConfig {
+    std::string axis = "x";
+    double position = 0.5;
+    // Absent when the configuration named no area or an unreadable one; `area_provided` still
+    // records that it named one, which keeps the area from following the box width.
+    std::optional<double> area = std::nullopt;
+    bool area_provided = false;
+    double average_window = 0.0;
+    std::optional<std::string> csv_path = std::nullopt;
+    double csv_interval = 0.0;
+};
+
+// The shipped configuration object, cached after the first successful read. A failed read is not
+// cached, so the next call looks again.
+std::optional<Json> _load_app_config_dict();
+
+// One uncached read: `primary` when it exists, else "config.json" in `working_directory` when
+// that exists. Absent when neither exists, the file is not JSON, or its top level is not an object.
+std::optional<Json> _read_app_config_file(const std::filesystem::path& primary,
+                                          const std::filesystem::path& working_directory);
+
+ThermalWallConfig _load_thermal_wall_config(const std::optional<Json>& config);
+HeatFluxConfig _load_heat_flux_config(const std::optional<Json>& config);
+ThermalWallConfig _load_thermal_wall_config();
+HeatFluxConfig _load_heat_flux_config();
+
+// The records every Simulation starts from, read once and never written afterwards.
+const ThermalWallConfig& thermal_cfg();
+const HeatFluxConfig& heat_flux_cfg();
+
+}  // namespace kelvarium

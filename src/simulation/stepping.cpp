@@ -1,0 +1,210 @@
+// Time stepping: overlapping pairs collide, the four walls act, every particle moves in a straight
+// line, and the flux meter sees the move. Contacts are found only at step boundaries, from the
+// overlaps the previous move produced; no collision times are computed.
+#include <cmath>
+
+#include "simulation/simulation.h"
+
+namespace kelvarium {
+
+namespace {
+
+constexpr double DRIFT_RELAXATION = 0.1;
+constexpr double DRIFT_MAX_CORRECTION = 0.05;
+constexpr int DRIFT_PERIOD = 5;
+
+}  // namespace
+
+void Simulation::_init_ids_pairs() {
+    ids_pairs_ = all_index_pairs(_n_particles());
+}
+
+std::vector<double> Simulation::get_deltad2_pairs(const ParticleRows& r, const PairList& pairs) {
+    std::vector<double> result(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        result[k] = pair_distance2(r, pairs.first[k], pairs.second[k]);
+    }
+    return result;
+}
+
+std::pair<ParticleRows, ParticleRows> Simulation::compute_new_v(
+    const ParticleRows& v1, const ParticleRows& v2, const ParticleRows& r1, const ParticleRows& r2,
+    const std::vector<double>& m1, const std::vector<double>& m2) {
+    std::pair<ParticleRows, ParticleRows> result{v1, v2};
+    for (std::size_t k = 0; k < m1.size(); ++k) {
+        Velocity a{v1.x[k], v1.y[k]};
+        Velocity b{v2.x[k], v2.y[k]};
+        collide(m1[k], m2[k], r1.x[k], r1.y[k], r2.x[k], r2.y[k], a, b);
+        result.first.x[k] = a.x;
+        result.first.y[k] = a.y;
+        result.second.x[k] = b.x;
+        result.second.y[k] = b.y;
+    }
+    return result;
+}
+
+double Simulation::motion(double dt) {
+    const std::size_t n = _m.size();
+    auto& pairs = colliding_;
+    grid_.find_colliding_pairs(_r, R_, pairs);
+    const std::size_t count = pairs.size();
+
+    // Every pair is resolved from the state before this step, not one after another. A particle
+    // in several pairs keeps the result written last: first members in pair order, then second
+    // members in pair order.
+    new_v1_.resize(count);
+    new_v2_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const int i = pairs.first[k], j = pairs.second[k];
+        new_v1_[k] = {_v.x[i], _v.y[i]};
+        new_v2_[k] = {_v.x[j], _v.y[j]};
+        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], new_v1_[k], new_v2_[k]);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        _v.x[pairs.first[k]] = new_v1_[k].x;
+        _v.y[pairs.first[k]] = new_v1_[k].y;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        _v.x[pairs.second[k]] = new_v2_[k].x;
+        _v.y[pairs.second[k]] = new_v2_[k].y;
+    }
+
+    // Separation follows the same write order; shifts of several pairs do not add up.
+    separating_.assign(count, false);
+    shift_x_.resize(count);
+    shift_y_.resize(count);
+    landing_x_.resize(count);
+    landing_y_.resize(count);
+    const double contact = 2.0 * R_;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int i = pairs.first[k], j = pairs.second[k];
+        const double dx = _r.x[i] - _r.x[j];
+        const double dy = _r.y[i] - _r.y[j];
+        const double dist = std::sqrt(dx * dx + dy * dy);
+        const double overlap = contact - dist;
+        if (!(overlap > 0.0))
+            continue;
+        separating_[k] = true;
+        // Coincident centres have no line between them; they part along +x.
+        const double nx = dist == 0.0 ? 1.0 : dx / std::max(dist, 1e-12);
+        const double ny = dist == 0.0 ? 0.0 : dy / std::max(dist, 1e-12);
+        shift_x_[k] = nx * overlap / 2.0;
+        shift_y_[k] = ny * overlap / 2.0;
+        landing_x_[k] = _r.x[i] + shift_x_[k];
+        landing_y_[k] = _r.y[i] + shift_y_[k];
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!separating_[k])
+            continue;
+        _r.x[pairs.first[k]] = landing_x_[k];
+        _r.y[pairs.first[k]] = landing_y_[k];
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!separating_[k])
+            continue;
+        landing_x_[k] = _r.x[pairs.second[k]] - shift_x_[k];
+        landing_y_[k] = _r.y[pairs.second[k]] - shift_y_[k];
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!separating_[k])
+            continue;
+        _r.x[pairs.second[k]] = landing_x_[k];
+        _r.y[pairs.second[k]] = landing_y_[k];
+    }
+
+    // Walls select from the state after the collisions and before any reflection, so a particle
+    // in a corner gets both rules.
+    const double left = R_, right = _box_width - R_, bottom = R_, top = 1.0 - R_;
+    WallHits& hits = _last_wall_hits;
+    for (auto* list : {&hits.left, &hits.right, &hits.bottom, &hits.top})
+        list->clear();
+    for (auto* mask : {&mask_left_, &mask_right_, &mask_bottom_, &mask_top_}) {
+        mask->assign(n, false);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const int index = static_cast<int>(i);
+        if (_r.x[i] <= left && _v.x[i] < 0.0) {
+            hits.left.push_back(index);
+            mask_left_[i] = true;
+        }
+        if (_r.x[i] >= right && _v.x[i] > 0.0) {
+            hits.right.push_back(index);
+            mask_right_[i] = true;
+        }
+        if (_r.y[i] <= bottom && _v.y[i] < 0.0) {
+            hits.bottom.push_back(index);
+            mask_bottom_[i] = true;
+        }
+        if (_r.y[i] >= top && _v.y[i] > 0.0) {
+            hits.top.push_back(index);
+            mask_top_[i] = true;
+        }
+    }
+    for (const int i : hits.left)
+        _r.x[i] = left;
+    for (const int i : hits.right)
+        _r.x[i] = right;
+    for (const int i : hits.bottom)
+        _r.y[i] = bottom;
+    for (const int i : hits.top)
+        _r.y[i] = top;
+    if (!hits.left.empty())
+        reflect_from_wall(_v.x, _v.y, "left", T_left_, _m, mask_left_);
+    if (!hits.right.empty())
+        reflect_from_wall(_v.x, _v.y, "right", T_right_, _m, mask_right_);
+    if (!hits.bottom.empty()) {
+        reflect_from_wall(_v.x, _v.y, "bottom", std::nullopt, _m, mask_bottom_);
+    }
+    if (!hits.top.empty())
+        reflect_from_wall(_v.x, _v.y, "top", std::nullopt, _m, mask_top_);
+
+    c_prev_ = _midplane_axis_index == 0 ? _r.x : _r.y;
+    for (std::size_t i = 0; i < n; ++i) {
+        _r.x[i] += _v.x[i] * dt;
+        _r.y[i] += _v.y[i] * dt;
+    }
+    _update_midplane_flux(c_prev_, dt);
+    return 0.0;
+}
+
+StepRecord Simulation::next() {
+    motion(_dt);
+    _frame_no = (_frame_no + 1) % DRIFT_PERIOD;
+    _append_history(_potential_energy, calc_potential_energy());
+    _append_history(_kinetic_energy, calc_kinetic_energy());
+    if (_frame_no == 0)
+        _fix_energy();
+    return StepRecord{_r, {}, _v, {}, 0.0};
+}
+
+void Simulation::_fix_energy() {
+    const double energy = calc_full_kinetic_energy();
+    if (energy <= 0.0)
+        return;
+    if (E_full_ <= 0.0) {
+        E_full_ = energy;
+        return;
+    }
+    // The target follows the gas slowly; small drifts are pulled back toward it, while a large
+    // change (a wall heating the gas) is let through and the target follows it.
+    E_full_ = (1.0 - DRIFT_RELAXATION) * E_full_ + DRIFT_RELAXATION * energy;
+    double factor = E_full_ / energy;
+    if (factor <= 0.0)
+        return;
+    factor = std::sqrt(factor);
+    if (std::abs(factor - 1.0) >= DRIFT_MAX_CORRECTION)
+        return;
+    for (double& value : _v.x)
+        value *= factor;
+    for (double& value : _v.y)
+        value *= factor;
+}
+
+IndexMap Simulation::get_last_wall_hits() const {
+    return {{"left", _last_wall_hits.left},
+            {"right", _last_wall_hits.right},
+            {"top", _last_wall_hits.top},
+            {"bottom", _last_wall_hits.bottom}};
+}
+
+}  // namespace kelvarium

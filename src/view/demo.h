@@ -1,0 +1,222 @@
+// The simulation view: owns the one gas of the program, fits its box to a rectangle of the window
+// (the viewport), advances it by a speed-dependent number of steps per frame and draws the walls,
+// the particles, the tagged particles with their trail and the dashed midplane straight onto the
+// window surface. It also keeps the history of flux readings and draws the flux graph on request.
+// It does not lay out controls or handle input; the demo screen does, reaching the gas through it.
+// Everything it keeps between frames is bounded: the trail, the flux history, and the prepared
+// disc images (one per colour at the current radius).
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/image.h"
+#include "platform/json.h"
+#include "simulation/simulation.h"
+#include "view/disc_sprites.h"
+
+namespace kelvarium {
+
+class App;
+class Painter;
+
+// Range of the speed control (the demo screen's speed slider uses both).
+inline constexpr double SPEED_MIN = 0.2;
+inline constexpr double SPEED_MAX = 6.0;
+
+// Flux graph defaults, in display units (meter units times the display scale).
+inline constexpr double FLUX_GRAPH_DEFAULT_HALF_RANGE = 60.0;
+inline constexpr int FLUX_GRAPH_DEFAULT_GRID_LINES = 5;
+inline constexpr Color FLUX_GRID_COLOR{222, 227, 242};
+inline constexpr int FLUX_GRAPH_FOLLOW_WINDOW = 240;
+inline constexpr double FLUX_GRAPH_PADDING_FRACTION = 0.15;
+inline constexpr double FLUX_GRAPH_EXTRA_PADDING = 0.25;
+inline constexpr double FLUX_GRAPH_TIME_WINDOW = 10.0;
+inline constexpr double FLUX_GRAPH_PARTICLE_REF = 200.0;
+inline constexpr double FLUX_GRAPH_MIN_ZOOM = 0.35;
+inline constexpr double FLUX_GRAPH_NEGATIVE_LIMIT_FRACTION = 0.25;
+inline constexpr double FLUX_GRAPH_DISPLAY_SCALE = 100.0;
+inline constexpr Color FLUX_HIGHLIGHT_COLOR{180, 88, 88, 120};
+inline constexpr int FLUX_HIGHLIGHT_WIDTH = 2;
+// Thickness of the midplane wall as a fraction of the viewport size across it.
+inline constexpr double MIDPLANE_WALL_THICKNESS_RATIO = 0.0024;
+inline constexpr Color MIDPLANE_WALL_COLOR{0, 200, 0, 215};
+
+// One reading of the gas's midplane meter, taken once per frame.
+struct FluxSample {
+    double time = 0.0;
+    double flux_raw = 0.0;
+    double flux_avg = 0.0;
+    double cumulative = 0.0;
+    friend bool operator==(const FluxSample&, const FluxSample&) = default;
+};
+
+// Lower and upper limit of the flux graph's vertical axis.
+using FluxLimits = std::pair<double, double>;
+
+class Demo {
+  public:
+    // `params` is the demo's ordered parameter map (key to number); it must hold "r" and "T".
+    // `wall_temp_bounds` is an optional pair [low, high] of temperatures for the colour scale
+    // (null when absent). Throws DataFileError when the configuration lacks "R_mass", "l_0" or
+    // "R_size", and std::invalid_argument when `params` lacks "r" or "T".
+    Demo(App& app, Point position, Size demo_size, Color bg_color, Color border_color,
+         Color bg_screen_color, const Json& params, const Json& wall_temp_bounds = Json());
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    // --- Viewport, colours, speed ---
+    void resize_viewport(Point new_position, Size demo_size);
+    // A pair [low, high]; null or an empty list keeps the current bounds.
+    void set_wall_color_range(const Json& bounds);
+    // "left" or "right": the colour last painted for that wall; anything else is white.
+    Color get_wall_color(std::string_view side) const;
+    void update_radius_scale(double scale);
+    void set_time_scale(double scale);
+    // Applies a speed value (a number, or anything else counting as 1.0); returns the value used.
+    double update_speed_factor(const Json& raw, bool force = false);
+    // Applies one parameter of `map` to the gas: "T", "r" or "speed"; other keys do nothing.
+    void set_params(const Json& map, const std::string& key);
+    // Applies the parameter that the last frame found changed. `record` holds "params".
+    void _refresh_iter(const Json& record);
+    // Advances the gas and draws one frame of the viewport. Writes record["params"]["speed"].
+    void draw_check(Json& record);
+
+    // Colour scale: intensities in [0, 1] for temperatures in kelvin.
+    std::vector<double> _normalize_temperatures(std::span<const double> temperatures) const;
+    Color _temperature_to_color(double temperature) const;
+    // The particle colour of an intensity (channels truncated, unlike the walls' rounding).
+    static Color particle_color(double intensity);
+    static double _normalize_speed_value(const Json& raw);
+
+    // --- Tagged particles, trail, counters, concentrations ---
+    int add_tagged_particles(int count);
+    int clear_tagged_particles();
+    bool has_tagged_particles() const { return !tagged_indices.empty(); }
+    void set_dim_untracked(bool dim) { dim_untracked = dim; }
+    void set_trail_enabled(bool enabled);
+    std::pair<int, int> get_wall_hit_counts() const;
+    void reset_wall_hit_counters();
+    std::pair<double, double> get_half_concentrations() const;
+    void reset_measurements();
+
+    void _sync_tagged_indices(int particle_count);
+    void _update_wall_hit_counters();
+    void _record_trail_point(std::span<const int> pixel_x, std::span<const int> pixel_y);
+    void _ensure_tracked_particle();
+
+    // --- Midplane wall and flux graph ---
+    // Reads the section "flux_graph" of the configuration object `config`.
+    void _configure_flux_graph(const Json& config);
+    void _store_flux_sample(double timestamp, double flux_raw, double flux_avg, double cumulative);
+    void _draw_midplane_wall(Painter& painter);
+    double _flux_zoom_factor() const;
+    FluxLimits _compute_dynamic_flux_limits(std::span<const double> values) const;
+    // Draws the graph into `rect` of `target_surface` and returns the limits it plotted, or
+    // nothing when there was too little to draw. `samples` defaults to the view's own history;
+    // `background` absent leaves the layer transparent.
+    std::optional<FluxLimits> draw_midplane_flux_graph(
+        SDL_Surface* target_surface, const IntRect& rect,
+        std::optional<std::span<const FluxSample>> samples = std::nullopt,
+        Color line_color = {90, 180, 255}, std::optional<Color> background = Color{0, 0, 0, 0},
+        std::string_view series = "avg", bool draw_highlight_lines = true);
+
+    // Viewport and drawing targets.
+    App& app;
+    SDL_Surface* screen = nullptr;
+    Color bg_color;
+    Color bg_screen_color;
+    Color bd_color;
+    Point position;
+    IntRect main;
+    int width = 0;
+    int height = 0;
+    int wall_thickness_px = 6;
+    int sim_left_px = 0;
+    int sim_width_px = 1;
+
+    // Colour scale.
+    std::pair<double, double> wall_temp_bounds{100.0, 2000.0};
+    double _color_scale_min = 100.0;
+    double _color_scale_max = 2000.0;
+    double color_gamma = 0.75;
+    std::map<std::string, Color, std::less<>> _wall_colors;
+
+    // Parameters, radius and speed.
+    Json params = Json::object();
+    std::optional<std::string> modified_par;
+    double base_radius = 0.0;
+    double physical_radius_scale = 1.3;
+    double speed_factor = 1.0;
+    int _speed_steps = 1;
+    double time_scale = 1.0;
+
+    // Tagged particles.
+    std::vector<int> tagged_indices;
+    Color tagged_color{48, 32, 20};
+    bool dim_untracked = false;
+    Color dim_color{212, 212, 218};
+    bool trail_enabled = false;
+    std::deque<Point> trail_points;
+    std::size_t max_trail_points = 1500;
+    std::optional<int> tracked_particle_id;
+    std::map<std::string, int, std::less<>> wall_hits{{"left", 0}, {"right", 0}};
+
+    // Midplane and flux graph.
+    std::string midplane_axis = "x";
+    double midplane_position = 0.5;
+    std::vector<FluxSample> midplane_flux_samples;
+    std::size_t max_flux_samples = 2000;
+    double flux_display_scale = FLUX_GRAPH_DISPLAY_SCALE;
+    double flux_axis_min = -FLUX_GRAPH_DEFAULT_HALF_RANGE;
+    double flux_axis_max = FLUX_GRAPH_DEFAULT_HALF_RANGE;
+    double flux_axis_span = 2 * FLUX_GRAPH_DEFAULT_HALF_RANGE;
+    double flux_axis_default_half_range = FLUX_GRAPH_DEFAULT_HALF_RANGE;
+    std::optional<FluxLimits> flux_axis_fixed_limits;
+    int flux_grid_lines = FLUX_GRAPH_DEFAULT_GRID_LINES;
+    Color flux_grid_color = FLUX_GRID_COLOR;
+    int flux_follow_window_samples = FLUX_GRAPH_FOLLOW_WINDOW;
+    double flux_follow_padding = FLUX_GRAPH_PADDING_FRACTION;
+    double flux_axis_extra_padding = FLUX_GRAPH_EXTRA_PADDING;
+    std::optional<double> flux_tick_step;
+    double flux_time_window = FLUX_GRAPH_TIME_WINDOW;
+
+    // The gas; created at construction and never replaced.
+    Simulation simulation;
+
+  private:
+    void _update_simulation_box_aspect();
+    void _set_color_scale_bounds(const Json& bounds);
+    double _normalize_one(double temperature) const;
+    void _normalize_in_place(std::vector<double>& values) const;
+    void _find_modified_parameter(const Json& caller_params);
+    void _draw_trail_and_ring(Painter& painter, int r_px);
+    void _clear_trail() { trail_points.clear(); }
+
+    // Per-frame scratch, sized by the particle count and reused from frame to frame.
+    std::vector<double> temperatures_;
+    std::vector<int> pixel_x_, pixel_y_;
+    std::vector<char> tagged_mask_;
+    std::vector<PointF> trail_scratch_;
+    std::vector<double> graph_times_, graph_values_;
+    std::vector<PointF> graph_points_;
+
+    DiscSprites discs_;
+    // The dashed midplane layer, rebuilt only when its size or dash pattern changes.
+    Image midplane_layer_;
+    std::array<int, 5> midplane_layer_key_{};
+    Image graph_layer_;
+};
+
+}  // namespace kelvarium
