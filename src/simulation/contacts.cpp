@@ -80,11 +80,12 @@ void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairLi
         return;
     }
 
-    // About one particle per cell keeps the work linear; cells never narrower than the contact
-    // distance keep every touching pair within neighbouring cells.
+    // Cells never narrower than the contact distance keep every touching pair within
+    // neighbouring cells; about two cells per particle keep the per-cell bookkeeping small.
+    // Any wider cell is just as correct, only slower.
     double cell = std::max(std::sqrt(limit2) * (1.0 + CELL_SLACK),
-                           std::sqrt(spread_x * spread_y / static_cast<double>(n)));
-    const double max_cells = 4.0 * n + 64.0;
+                           std::sqrt(spread_x * spread_y / (2.0 * n)));
+    const double max_cells = 2.0 * n + 64.0;
     double cols = 0.0, rows = 0.0;
     for (;;) {
         cols = std::floor(spread_x / cell) + 1.0;
@@ -97,57 +98,71 @@ void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairLi
     const int ny = static_cast<int>(rows);
     const int cell_count = nx * ny;
 
+    // Counting sort by cell, row after row, so that a run of neighbouring cells in one row is one
+    // contiguous range of the sorted arrays.
     cell_start_.assign(static_cast<std::size_t>(cell_count) + 1, 0);
     cell_of_.resize(n);
+    cell_x_.resize(n);
+    cell_y_.resize(n);
+    const double inverse_cell = 1.0 / cell;
     for (int i = 0; i < n; ++i) {
-        const int cx = std::min(static_cast<int>((r.x[i] - min_x) / cell), nx - 1);
-        const int cy = std::min(static_cast<int>((r.y[i] - min_y) / cell), ny - 1);
+        const int cx = std::min(static_cast<int>((r.x[i] - min_x) * inverse_cell), nx - 1);
+        const int cy = std::min(static_cast<int>((r.y[i] - min_y) * inverse_cell), ny - 1);
         cell_of_[i] = cy * nx + cx;
+        cell_x_[i] = cx;
+        cell_y_[i] = cy;
         ++cell_start_[cell_of_[i] + 1];
     }
     for (int c = 0; c < cell_count; ++c)
         cell_start_[c + 1] += cell_start_[c];
-    cell_items_.resize(n);
-    for (int i = 0; i < n; ++i)
-        cell_items_[cell_start_[cell_of_[i]]++] = i;
+    order_.resize(n);
+    sorted_x_.resize(n);
+    sorted_y_.resize(n);
+    sorted_cx_.resize(n);
+    sorted_cy_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int slot = cell_start_[cell_of_[i]]++;
+        order_[slot] = i;
+        sorted_x_[slot] = r.x[i];
+        sorted_y_[slot] = r.y[i];
+        sorted_cx_[slot] = cell_x_[i];
+        sorted_cy_[slot] = cell_y_[i];
+    }
     for (int c = cell_count; c > 0; --c)
         cell_start_[c] = cell_start_[c - 1];
     cell_start_[0] = 0;
 
-    // Each pair of neighbouring cells is visited once (the cell itself and four forward
-    // neighbours); the hits are then sorted into the order of the full pair table.
-    std::vector<std::uint64_t>& keys = keys_;
-    keys.clear();
-    const auto test = [&](int a, int b) {
-        const int i = std::min(a, b), j = std::max(a, b);
-        if (pair_distance2(r, i, j) < limit2) {
-            keys.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
+    // Each particle meets the rest of its cell and the next cell in its row, then the three
+    // cells above it: every neighbouring pair exactly once. The squared distance is the same
+    // expression as pair_distance2 (the sign of a difference does not change its square), so
+    // both detections agree to the last bit.
+    keys_.clear();
+    const double* sx = sorted_x_.data();
+    const double* sy = sorted_y_.data();
+    const auto scan = [&](int a, int from, int to) {
+        const double xa = sx[a], ya = sy[a];
+        for (int b = from; b < to; ++b) {
+            const double dx = sx[b] - xa;
+            const double dy = sy[b] - ya;
+            if (dx * dx + dy * dy < limit2) {
+                const auto i = static_cast<std::uint64_t>(std::min(order_[a], order_[b]));
+                const auto j = static_cast<std::uint64_t>(std::max(order_[a], order_[b]));
+                keys_.push_back(i << 32 | j);
+            }
         }
     };
-    constexpr int FORWARD[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (int cy = 0; cy < ny; ++cy) {
-        for (int cx = 0; cx < nx; ++cx) {
-            const int c = cy * nx + cx;
-            const int begin = cell_start_[c], end = cell_start_[c + 1];
-            for (int a = begin; a < end; ++a) {
-                for (int b = a + 1; b < end; ++b)
-                    test(cell_items_[a], cell_items_[b]);
-            }
-            for (const auto& step : FORWARD) {
-                const int ox = cx + step[0], oy = cy + step[1];
-                if (ox < 0 || ox >= nx || oy >= ny)
-                    continue;
-                const int o = oy * nx + ox;
-                for (int a = begin; a < end; ++a) {
-                    for (int b = cell_start_[o]; b < cell_start_[o + 1]; ++b) {
-                        test(cell_items_[a], cell_items_[b]);
-                    }
-                }
-            }
+    for (int a = 0; a < n; ++a) {
+        const int cx = sorted_cx_[a], cy = sorted_cy_[a];
+        const int c = cy * nx + cx;
+        scan(a, a + 1, cell_start_[c + (cx + 1 < nx ? 2 : 1)]);
+        if (cy + 1 < ny) {
+            const int above = c + nx;
+            scan(a, cell_start_[above - (cx > 0 ? 1 : 0)],
+                 cell_start_[above + (cx + 1 < nx ? 2 : 1)]);
         }
     }
-    std::sort(keys.begin(), keys.end());
-    for (const std::uint64_t key : keys) {
+    std::sort(keys_.begin(), keys_.end());
+    for (const std::uint64_t key : keys_) {
         out.first.push_back(static_cast<int>(key >> 32));
         out.second.push_back(static_cast<int>(key & 0xffffffffu));
     }
@@ -172,37 +187,47 @@ double thermal_speed(std::optional<double> T, double m) {
     return std::sqrt(std::max(2.0 * kB * temperature / m, 0.0));
 }
 
+void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
+                 std::optional<double> T_wall, double m) {
+    if (side == WallSide::Top || side == WallSide::Bottom) {
+        vy[k] = -vy[k];
+        return;
+    }
+    const double outward = side == WallSide::Left ? 1.0 : -1.0;
+    const double mx = outward * std::abs(vx[k]);
+    const double my = vy[k];
+    if (!T_wall || !(*T_wall > 0.0)) {
+        vx[k] = mx;
+        return;
+    }
+    // The particle keeps its mirror angle; only its speed comes from the wall.
+    const double length = std::hypot(mx, my);
+    const double ux = length < 1e-12 ? outward : mx / length;
+    const double uy = length < 1e-12 ? 0.0 : my / length;
+    const double speed = thermal_speed(T_wall, m);
+    vx[k] = ux * speed;
+    vy[k] = uy * speed;
+}
+
 void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
                        std::optional<double> T_wall, const std::vector<double>& m,
                        const std::vector<bool>& mask) {
-    const std::size_t n = std::min({vx.size(), vy.size(), mask.size()});
-    if (side == "top" || side == "bottom") {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (mask[k])
-                vy[k] = -vy[k];
-        }
+    WallSide wall;
+    if (side == "left") {
+        wall = WallSide::Left;
+    } else if (side == "right") {
+        wall = WallSide::Right;
+    } else if (side == "top") {
+        wall = WallSide::Top;
+    } else if (side == "bottom") {
+        wall = WallSide::Bottom;
+    } else {
         return;
     }
-    if (side != "left" && side != "right")
-        return;
-    const double outward = side == "left" ? 1.0 : -1.0;
-    const bool thermal = T_wall && *T_wall > 0.0;
+    const std::size_t n = std::min({vx.size(), vy.size(), m.size(), mask.size()});
     for (std::size_t k = 0; k < n; ++k) {
-        if (!mask[k])
-            continue;
-        const double mx = outward * std::abs(vx[k]);
-        const double my = vy[k];
-        if (!thermal) {
-            vx[k] = mx;
-            continue;
-        }
-        // The particle keeps its mirror angle; only its speed comes from the wall.
-        const double length = std::hypot(mx, my);
-        const double ux = length < 1e-12 ? outward : mx / length;
-        const double uy = length < 1e-12 ? 0.0 : my / length;
-        const double speed = thermal_speed(T_wall, m[k]);
-        vx[k] = ux * speed;
-        vy[k] = uy * speed;
+        if (mask[k])
+            reflect_one(vx, vy, k, wall, T_wall, m[k]);
     }
 }
 

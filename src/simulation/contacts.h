@@ -56,8 +56,15 @@ class CollisionGrid {
 
   private:
     std::vector<int> cell_start_;
-    std::vector<int> cell_items_;
     std::vector<int> cell_of_;
+    std::vector<int> cell_x_;
+    std::vector<int> cell_y_;
+    // Particles in cell order: their indices and a copy of their coordinates.
+    std::vector<int> order_;
+    std::vector<double> sorted_x_;
+    std::vector<double> sorted_y_;
+    std::vector<int> sorted_cx_;
+    std::vector<int> sorted_cy_;
     // (first << 32 | second): sorting them sorts the pairs lexicographically.
     std::vector<std::uint64_t> keys_;
 };
@@ -74,6 +81,12 @@ void collide(double m1, double m2, double r1x, double r1y, double r2x, double r2
 
 // Speed whose kinetic energy ½·m·s² is kB·T; T absent or below zero counts as zero.
 double thermal_speed(std::optional<double> T, double m);
+
+enum class WallSide { Left, Right, Bottom, Top };
+
+// The wall rule for particle k alone.
+void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
+                 std::optional<double> T_wall, double m);
 
 // Wall rule for the selected particles. "top"/"bottom" mirror vy. "left"/"right" send the particle
 // out at the mirror angle, with the thermal speed of `T_wall` when it is above zero and with its

@@ -199,7 +199,6 @@ class Simulation {
     std::vector<bool> separating_;
     std::vector<double> shift_x_, shift_y_;
     std::vector<double> landing_x_, landing_y_;
-    std::vector<bool> mask_left_, mask_right_, mask_bottom_, mask_top_;
     std::vector<double> c_prev_;
 
     std::string _midplane_axis = "x";

@@ -118,27 +118,16 @@ double Simulation::motion(double dt) {
     WallHits& hits = _last_wall_hits;
     for (auto* list : {&hits.left, &hits.right, &hits.bottom, &hits.top})
         list->clear();
-    for (auto* mask : {&mask_left_, &mask_right_, &mask_bottom_, &mask_top_}) {
-        mask->assign(n, false);
-    }
     for (std::size_t i = 0; i < n; ++i) {
         const int index = static_cast<int>(i);
-        if (_r.x[i] <= left && _v.x[i] < 0.0) {
+        if (_r.x[i] <= left && _v.x[i] < 0.0)
             hits.left.push_back(index);
-            mask_left_[i] = true;
-        }
-        if (_r.x[i] >= right && _v.x[i] > 0.0) {
+        if (_r.x[i] >= right && _v.x[i] > 0.0)
             hits.right.push_back(index);
-            mask_right_[i] = true;
-        }
-        if (_r.y[i] <= bottom && _v.y[i] < 0.0) {
+        if (_r.y[i] <= bottom && _v.y[i] < 0.0)
             hits.bottom.push_back(index);
-            mask_bottom_[i] = true;
-        }
-        if (_r.y[i] >= top && _v.y[i] > 0.0) {
+        if (_r.y[i] >= top && _v.y[i] > 0.0)
             hits.top.push_back(index);
-            mask_top_[i] = true;
-        }
     }
     for (const int i : hits.left)
         _r.x[i] = left;
@@ -148,15 +137,14 @@ double Simulation::motion(double dt) {
         _r.y[i] = bottom;
     for (const int i : hits.top)
         _r.y[i] = top;
-    if (!hits.left.empty())
-        reflect_from_wall(_v.x, _v.y, "left", T_left_, _m, mask_left_);
-    if (!hits.right.empty())
-        reflect_from_wall(_v.x, _v.y, "right", T_right_, _m, mask_right_);
-    if (!hits.bottom.empty()) {
-        reflect_from_wall(_v.x, _v.y, "bottom", std::nullopt, _m, mask_bottom_);
-    }
-    if (!hits.top.empty())
-        reflect_from_wall(_v.x, _v.y, "top", std::nullopt, _m, mask_top_);
+    for (const int i : hits.left)
+        reflect_one(_v.x, _v.y, i, WallSide::Left, T_left_, _m[i]);
+    for (const int i : hits.right)
+        reflect_one(_v.x, _v.y, i, WallSide::Right, T_right_, _m[i]);
+    for (const int i : hits.bottom)
+        reflect_one(_v.x, _v.y, i, WallSide::Bottom, std::nullopt, _m[i]);
+    for (const int i : hits.top)
+        reflect_one(_v.x, _v.y, i, WallSide::Top, std::nullopt, _m[i]);
 
     c_prev_ = _midplane_axis_index == 0 ? _r.x : _r.y;
     for (std::size_t i = 0; i < n; ++i) {

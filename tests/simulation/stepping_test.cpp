@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "simulation/gas_support.h"
+#include "simulation/simulation.h"
+
+namespace kelvarium {
+namespace {
+
+using testing::all_finite;
+using testing::gas_of;
+using testing::kinetic_energy_of;
+using testing::Particle;
+using testing::speed_of;
+
+constexpr double R = 0.01;
+
+double distance(const Simulation& gas, int i, int j) {
+    return std::hypot(gas.r().x[i] - gas.r().x[j], gas.r().y[i] - gas.r().y[j]);
+}
+
+TEST(PairTable, ListsEveryPairInLexicographicOrder) {
+    const Simulation gas({.particles_cnt = 4, .T = 100.0}, {}, {});
+    EXPECT_EQ(gas._particles_ids_pairs().first, (std::vector<int>{0, 0, 0, 1, 1, 2}));
+    EXPECT_EQ(gas._particles_ids_pairs().second, (std::vector<int>{1, 2, 3, 2, 3, 3}));
+    EXPECT_TRUE(all_index_pairs(1).empty());
+    EXPECT_TRUE(all_index_pairs(0).empty());
+}
+
+TEST(PairTable, SquaredDistancesFollowTheTable) {
+    const ParticleRows r{{0.0, 3.0, 0.0}, {0.0, 4.0, 1.0}};
+    EXPECT_EQ(Simulation::get_deltad2_pairs(r, all_index_pairs(3)),
+              (std::vector<double>{25.0, 1.0, 18.0}));
+    EXPECT_EQ(Simulation::get_deltad2_pairs(r, PairList{{1}, {2}}), std::vector<double>{18.0});
+}
+
+TEST(Collision, EqualMassesExchangeVelocitiesAndEndTwoRadiiApart) {
+    Simulation gas = gas_of(R, {{0.5, 0.5, 1.0, 0.0}, {0.515, 0.5, -1.0, 0.0}});
+    gas.motion(0.0);
+    EXPECT_DOUBLE_EQ(gas.v().x[0], -1.0);
+    EXPECT_DOUBLE_EQ(gas.v().x[1], 1.0);
+    EXPECT_EQ(gas.v().y[0], 0.0);
+    EXPECT_NEAR(distance(gas, 0, 1), 2 * R, 1e-15);
+    EXPECT_NEAR(gas.r().x[0] + gas.r().x[1], 1.015, 1e-15);
+}
+
+TEST(Collision, UnequalMassesFollowTheElasticFormula) {
+    Simulation gas = gas_of(R, {{0.5, 0.5, 1.0, 0.0, 1.0}, {0.51, 0.5, -1.0, 0.0, 3.0}});
+    gas.motion(0.0);
+    EXPECT_DOUBLE_EQ(gas.v().x[0], -2.0);
+    EXPECT_NEAR(gas.v().x[1], 0.0, 1e-15);
+}
+
+TEST(Collision, SeparatingPairsStillCollide) {
+    Simulation gas = gas_of(R, {{0.5, 0.5, -1.0, 0.5}, {0.51, 0.5, 1.0, -0.5}});
+    gas.motion(0.0);
+    EXPECT_DOUBLE_EQ(gas.v().x[0], 1.0);
+    EXPECT_DOUBLE_EQ(gas.v().x[1], -1.0);
+    EXPECT_EQ(gas.v().y[0], 0.5);
+    EXPECT_NEAR(distance(gas, 0, 1), 2 * R, 1e-15);
+}
+
+TEST(Collision, ObliqueCollisionConservesMomentumAndEnergy) {
+    Simulation gas = gas_of(R, {{0.5, 0.5, 0.7, -0.2, 2.0}, {0.512, 0.508, -0.3, 0.4, 0.5}});
+    const double energy = gas.calc_full_kinetic_energy();
+    const double px = 2.0 * 0.7 + 0.5 * -0.3, py = 2.0 * -0.2 + 0.5 * 0.4;
+    gas.motion(0.0);
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), energy, 1e-15);
+    EXPECT_NEAR(2.0 * gas.v().x[0] + 0.5 * gas.v().x[1], px, 1e-15);
+    EXPECT_NEAR(2.0 * gas.v().y[0] + 0.5 * gas.v().y[1], py, 1e-15);
+}
+
+// Particle 0 overlaps 1 and 2, which do not overlap each other. Each pair is resolved from the
+// state before the step; particle 0 keeps the result of its last pair, (0,2).
+TEST(Collision, ParticleInSeveralPairsKeepsItsLastPairsResult) {
+    const std::vector<Particle> start = {
+        {0.5, 0.5, 0.2, 0.1, 1.0}, {0.486, 0.503, 0.5, -0.3, 2.0}, {0.513, 0.496, -0.4, 0.2, 1.5}};
+    Simulation gas = gas_of(R, start);
+    gas.motion(0.0);
+
+    const auto resolved = [&](int i, int j) {
+        Velocity a{start[i].vx, start[i].vy}, b{start[j].vx, start[j].vy};
+        collide(start[i].m, start[j].m, start[i].x, start[i].y, start[j].x, start[j].y, a, b);
+        return std::pair{a, b};
+    };
+    const auto [v0_in_01, v1] = resolved(0, 1);
+    const auto [v0_in_02, v2] = resolved(0, 2);
+    EXPECT_EQ(gas.v().x[0], v0_in_02.x);
+    EXPECT_EQ(gas.v().y[0], v0_in_02.y);
+    EXPECT_NE(gas.v().x[0], v0_in_01.x);
+    EXPECT_EQ(gas.v().x[1], v1.x);
+    EXPECT_EQ(gas.v().y[1], v1.y);
+    EXPECT_EQ(gas.v().x[2], v2.x);
+    EXPECT_EQ(gas.v().y[2], v2.y);
+
+    // Particle 0 moves by the shift of pair (0,2) only; 1 and 2 by the shifts of their pairs.
+    const auto shift = [&](int j) {
+        const double dx = start[0].x - start[j].x, dy = start[0].y - start[j].y;
+        const double dist = std::sqrt(dx * dx + dy * dy), overlap = 2 * R - dist;
+        return std::pair{dx / dist * overlap / 2, dy / dist * overlap / 2};
+    };
+    EXPECT_DOUBLE_EQ(gas.r().x[0], start[0].x + shift(2).first);
+    EXPECT_DOUBLE_EQ(gas.r().y[0], start[0].y + shift(2).second);
+    EXPECT_DOUBLE_EQ(gas.r().x[1], start[1].x - shift(1).first);
+    EXPECT_DOUBLE_EQ(gas.r().x[2], start[2].x - shift(2).first);
+    EXPECT_DOUBLE_EQ(gas.r().y[2], start[2].y - shift(2).second);
+}
+
+TEST(Collision, CentresExactlyTwoRadiiApartDoNotCollide) {
+    Simulation gas = gas_of(0.125, {{0.25, 0.5, 1.0, 0.0}, {0.5, 0.5, -1.0, 0.0}});
+    gas.motion(0.0);
+    EXPECT_EQ(gas.v().x, (std::vector<double>{1.0, -1.0}));
+    EXPECT_EQ(gas.r().x, (std::vector<double>{0.25, 0.5}));
+}
+
+// Coincident centres have no line of centres: the pair keeps its velocities and is parted along x.
+TEST(Collision, CoincidentCentresPartAlongXWithoutChangingVelocities) {
+    Simulation gas = gas_of(R, {{0.5, 0.5, 0.3, -0.1}, {0.5, 0.5, -0.2, 0.4}});
+    gas.motion(0.0);
+    EXPECT_EQ(gas.v().x, (std::vector<double>{0.3, -0.2}));
+    EXPECT_EQ(gas.v().y, (std::vector<double>{-0.1, 0.4}));
+    EXPECT_EQ(gas.r().x, (std::vector<double>{0.51, 0.49}));
+    EXPECT_EQ(gas.r().y, (std::vector<double>{0.5, 0.5}));
+
+    const auto [v1, v2] = Simulation::compute_new_v({{1.0}, {2.0}}, {{3.0}, {4.0}}, {{0.2}, {0.2}},
+                                                    {{0.2}, {0.2}}, {1.0}, {1.0});
+    EXPECT_EQ(v1, (ParticleRows{{1.0}, {2.0}}));
+    EXPECT_EQ(v2, (ParticleRows{{3.0}, {4.0}}));
+}
+
+struct WallCase {
+    const char* name;
+    Particle particle;
+    ThermalWallConfig walls;
+    std::vector<std::string> sides;  // the walls that list the particle
+    double x_after;
+    double y_after;
+    double vx_after;
+    double vy_after;
+};
+
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+double thermal(double T, double m) {
+    return std::sqrt(2.0 * kB * T / m);
+}
+
+class WallRule : public ::testing::TestWithParam<WallCase> {};
+
+TEST_P(WallRule, PlacesListsAndReflects) {
+    const WallCase& c = GetParam();
+    Simulation gas = gas_of(R, {c.particle}, c.walls);
+    gas.motion(0.0);
+    const IndexMap hits = gas.get_last_wall_hits();
+    for (const std::string side : {"left", "right", "top", "bottom"}) {
+        const bool listed = std::find(c.sides.begin(), c.sides.end(), side) != c.sides.end();
+        EXPECT_EQ(hits.at(side), listed ? std::vector<int>{0} : std::vector<int>{}) << side;
+    }
+    EXPECT_DOUBLE_EQ(gas.r().x[0], c.x_after);
+    EXPECT_DOUBLE_EQ(gas.r().y[0], c.y_after);
+    EXPECT_NEAR(gas.v().x[0], c.vx_after, 1e-12);
+    EXPECT_NEAR(gas.v().y[0], c.vy_after, 1e-12);
+}
+
+const double M = 2e-05;
+
+INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
+                         ::testing::Values(WallCase{"ThermalLeftWall",
+                                                    {R / 2, 0.5, -3.0, 4.0, M},
+                                                    {500.0, 0.0},
+                                                    {"left"},
+                                                    R,
+                                                    0.5,
+                                                    0.6 * thermal(500.0, M),
+                                                    0.8 * thermal(500.0, M)},
+                                           WallCase{"MirrorLeftWallAtZeroKelvin",
+                                                    {R / 2, 0.5, -3.0, 4.0, M},
+                                                    {0.0, 0.0},
+                                                    {"left"},
+                                                    R,
+                                                    0.5,
+                                                    3.0,
+                                                    4.0},
+                                           WallCase{"PerpendicularToTheRightWall",
+                                                    {1.0 - R / 3, 0.5, 2.0, 0.0, M},
+                                                    {0.0, 100.0},
+                                                    {"right"},
+                                                    1.0 - R,
+                                                    0.5,
+                                                    -thermal(100.0, M),
+                                                    0.0},
+                                           WallCase{"RestingOnAThermalWallLeavesStraightOut",
+                                                    {R / 2, 0.5, -1e-14, 0.0, M},
+                                                    {300.0, 0.0},
+                                                    {"left"},
+                                                    R,
+                                                    0.5,
+                                                    thermal(300.0, M),
+                                                    0.0},
+                                           WallCase{"MovingAwayFromTheLeftWall",
+                                                    {R / 2, 0.5, 1.0, 0.5, M},
+                                                    {500.0, 0.0},
+                                                    {},
+                                                    R / 2,
+                                                    0.5,
+                                                    1.0,
+                                                    0.5},
+                                           WallCase{"LowerLeftCorner",
+                                                    {R / 2, R / 4, -1.0, -1.0, M},
+                                                    {800.0, 0.0},
+                                                    {"left", "bottom"},
+                                                    R,
+                                                    R,
+                                                    thermal(800.0, M) / std::sqrt(2.0),
+                                                    thermal(800.0, M) / std::sqrt(2.0)},
+                                           WallCase{"TopWallIsAMirror",
+                                                    {0.7, 1.0 - R / 2, 0.5, 2.0, M},
+                                                    {500.0, 500.0},
+                                                    {"top"},
+                                                    0.7,
+                                                    1.0 - R,
+                                                    0.5,
+                                                    -2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WallRule, AParticleLeavingAThermalWallCarriesExactlyKBTimesItsTemperature) {
+    for (const double T : {100.0, 500.0, 2000.0}) {
+        Simulation gas = gas_of(R, {{R / 2, 0.3, -7.0, 1.0, 2e-05}}, {T, 0.0});
+        gas.next();
+        EXPECT_NEAR(kinetic_energy_of(gas, 0), kB * T, 4e-15 * kB * T) << T;
+    }
+}
+
+TEST(WallRule, UnknownSideChangesNothing) {
+    std::vector<double> vx{1.0}, vy{2.0};
+    reflect_from_wall(vx, vy, "front", 500.0, {1.0}, {true});
+    reflect_from_wall(vx, vy, "left", 500.0, {1.0}, {false});
+    EXPECT_EQ(vx, std::vector<double>{1.0});
+    EXPECT_EQ(vy, std::vector<double>{2.0});
+}
+
+TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
+    Simulation gas = gas_of(R, {{0.3, 0.4, 2.0, -1.0}});
+    gas.set_time_scale(2.0);
+    const StepRecord record = gas.next();
+    EXPECT_DOUBLE_EQ(gas.r().x[0], 0.3 + 2.0 * 0.0012);
+    EXPECT_DOUBLE_EQ(gas.r().y[0], 0.4 - 1.0 * 0.0012);
+    EXPECT_EQ(&record.r, &gas.r());
+    EXPECT_EQ(&record.v, &gas.v());
+    EXPECT_EQ(record.r_spring.size(), 0u);
+    EXPECT_EQ(record.v_spring.size(), 0u);
+    EXPECT_EQ(record.work, 0.0);
+    EXPECT_EQ(gas.frame_no(), 2);
+    EXPECT_DOUBLE_EQ(gas.get_elapsed_time(), 0.0012);
+}
+
+// Total energy 1000·kB; a 540 K wall lifts particle 0 from 500·kB to 540·kB (+4 %). The first
+// correction after the 4th step moves the target to 1004·kB and scales the gas onto it.
+TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTarget) {
+    const double m = 2e-05, s = thermal(500.0, m);
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    gas.set_params({.T_left = 540.0});
+    const double target = gas.E_full();
+    ASSERT_NEAR(target, 1000.0 * kB, 1e-15);
+    for (int step = 1; step <= 3; ++step) {
+        gas.next();
+        EXPECT_NEAR(gas.calc_full_kinetic_energy(), 1.04 * target, 1e-15) << step;
+    }
+    gas.next();
+    EXPECT_EQ(gas.frame_no(), 0);
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), 1.004 * target, 1e-15);
+    EXPECT_NEAR(gas.E_full(), 1.004 * target, 1e-15);
+}
+
+TEST(DriftCorrection, LargeChangesAreLetThrough) {
+    const double m = 2e-05, s = thermal(500.0, m);
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    gas.set_params({.T_left = 1500.0});
+    const double target = gas.E_full();
+    for (int step = 1; step <= 4; ++step)
+        gas.next();
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), 2.0 * target, 1e-15);
+    EXPECT_NEAR(gas.E_full(), 1.1 * target, 1e-15);
+}
+
+// Collisions and mirror walls exchange energy but never create or lose any. A particle caught in
+// two pairs at once keeps only its last pair's result, which is not energy-conserving, so those
+// rare steps (and the drift correction that follows them) are left out.
+TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
+    Random::shared().seed(2024);
+    Simulation gas({.R = 0.01, .particles_cnt = 120, .T = 900.0, .m = 2e-05}, {0.0, 0.0}, {});
+    gas.set_box_width(1.6);
+    int steps_with_collisions = 0;
+    for (int step = 0; step < 2000; ++step) {
+        PairList pairs;
+        find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
+        std::vector<int> members = pairs.first;
+        members.insert(members.end(), pairs.second.begin(), pairs.second.end());
+        std::sort(members.begin(), members.end());
+        const bool shared = std::adjacent_find(members.begin(), members.end()) != members.end();
+        const double before = gas.calc_full_kinetic_energy();
+        gas.next();
+        if (shared || gas.frame_no() == 0)
+            continue;
+        if (!pairs.empty())
+            ++steps_with_collisions;
+        ASSERT_NEAR(gas.calc_full_kinetic_energy(), before, 1e-12 * before) << step;
+    }
+    EXPECT_GT(steps_with_collisions, 500);
+}
+
+double mean_flux(double T_left, double T_right) {
+    Random::shared().seed(77);
+    Simulation gas({.R = 0.01, .particles_cnt = 300, .T = 500.0, .m = 2e-05}, {T_left, T_right},
+                   {});
+    gas.set_box_width(1.6);
+    for (int step = 0; step < 3000; ++step)
+        gas.next();
+    double sum = 0.0;
+    const int steps = 12000;
+    for (int step = 0; step < steps; ++step) {
+        gas.next();
+        sum += gas.get_last_midplane_flux_raw();
+    }
+    return sum / steps;
+}
+
+TEST(Physics, HeatFlowsFromTheHotWallToTheColdOne) {
+    const double gradient = mean_flux(2000.0, 100.0);
+    const double uniform = mean_flux(500.0, 500.0);
+    EXPECT_GT(gradient, 0.0);
+    EXPECT_LT(std::abs(uniform), 0.1 * gradient);
+}
+
+TEST(Physics, NoStateBecomesNaNOrInfinite) {
+    Random::shared().seed(99);
+    Simulation gas({.R = 0.02, .particles_cnt = 60, .T = 0.0, .m = 2e-05}, {2000.0, 100.0}, {});
+    // Particles stacked exactly on each other, at rest, and outside the box.
+    gas.add_particles({{0.4, 0.4, 0.4, -0.3, 1.7}, {0.6, 0.6, 0.6, 1.4, -0.2}},
+                      {{0.0, 0.0, 0.0, 5.0, -3.0}, {0.0, 0.0, 0.0, 0.0, 0.0}},
+                      {2e-05, 2e-05, 1e-05, 2e-05, 2e-05});
+    const auto check = [&](const char* after) {
+        ASSERT_TRUE(all_finite(gas.r().x) && all_finite(gas.r().y)) << after;
+        ASSERT_TRUE(all_finite(gas.v().x) && all_finite(gas.v().y)) << after;
+        for (const double value :
+             {gas.T(), gas.calc_full_kinetic_energy(), gas.mean_kinetic_energy(),
+              gas.get_last_midplane_flux(), gas.get_last_midplane_flux_raw(),
+              gas.get_cumulative_midplane_heat(), gas.get_midplane_position(), gas.E_full()}) {
+            ASSERT_TRUE(std::isfinite(value)) << after;
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int step = 0; step < 25; ++step)
+            gas.next();
+        check("steps");
+        switch (round % 8) {
+            case 0:
+                gas.set_T(1.0 + 50.0 * round);
+                break;
+            case 1:
+                gas.set_params({.R = 0.001 + 0.004 * (round % 5)});
+                break;
+            case 2:
+                gas.set_params({.particles_cnt = round % 3 == 0 ? 0 : 5 + 7 * round});
+                break;
+            case 3:
+                gas.set_box_width(round % 2 ? 0.0 : 3.2);
+                break;
+            case 4:
+                gas.set_time_scale(round % 3 ? 0.0 : 50.0);
+                break;
+            case 5:
+                gas.set_params({.m = 1e-05 * round, .T_left = 0.0, .T_right = 3000.0});
+                break;
+            case 6:
+                gas.reset_midplane_statistics();
+                break;
+            case 7:
+                gas.set_params({.particles_cnt = 80, .T_left = 2000.0});
+                break;
+        }
+        check("a parameter change");
+    }
+}
+
+}  // namespace
+}  // namespace kelvarium
