@@ -147,9 +147,12 @@ double Simulation::motion(double dt) {
         reflect_one(_v.x, _v.y, i, WallSide::Top, std::nullopt, _m[i]);
 
     c_prev_ = _midplane_axis_index == 0 ? _r.x : _r.y;
-    for (std::size_t i = 0; i < n; ++i) {
-        _r.x[i] += _v.x[i] * dt;
-        _r.y[i] += _v.y[i] * dt;
+    // Time only runs forward: a step of zero or less length moves nothing.
+    if (dt > 0.0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            _r.x[i] += _v.x[i] * dt;
+            _r.y[i] += _v.y[i] * dt;
+        }
     }
     _update_midplane_flux(c_prev_, dt);
     return 0.0;

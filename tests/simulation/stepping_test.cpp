@@ -260,6 +260,11 @@ TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
     EXPECT_EQ(record.work, 0.0);
     EXPECT_EQ(gas.frame_no(), 2);
     EXPECT_DOUBLE_EQ(gas.get_elapsed_time(), 0.0012);
+
+    const ParticleRows r = gas.r();
+    gas.motion(-0.5);
+    EXPECT_EQ(gas.r(), r);
+    EXPECT_DOUBLE_EQ(gas.get_elapsed_time(), 0.0012);
 }
 
 // Total energy 1000·kB; a 540 K wall lifts particle 0 from 500·kB to 540·kB (+4 %). The first

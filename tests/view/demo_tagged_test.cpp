@@ -53,6 +53,17 @@ TEST_F(DemoTest, TaggedVelocitiesAreSpreadByTheGasTemperature) {
               std::hypot(gas.v().x[101], gas.v().y[101]));
 }
 
+TEST_F(DemoTest, TaggedParticlesAddedToAGasAtRestStartAtRest) {
+    Demo& view = make_demo();
+    place({{.x = 0.3, .y = 0.3, .m = PARTICLE_MASS}, {.x = 0.6, .y = 0.6, .m = PARTICLE_MASS}});
+    ASSERT_EQ(view.simulation.T(), 0.0);
+    EXPECT_EQ(view.add_tagged_particles(3), 3);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_EQ(view.simulation.v().x[i], 0.0);
+        EXPECT_EQ(view.simulation.v().y[i], 0.0);
+    }
+}
+
 TEST_F(DemoTest, SecondAddKeepsTheTrackedParticleAndAppendsAfterTheOldTags) {
     Demo& view = make_demo();
     view.add_tagged_particles(10);

@@ -1,0 +1,68 @@
+// Cost of one time step of the gas, the work the view repeats up to six times per frame, and of
+// its pair detection alone, by grid and by testing every pair.
+#include <benchmark/benchmark.h>
+
+#include "platform/random.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+using kelvarium::Random;
+using kelvarium::Simulation;
+
+// The demo's proportions: a box about 3.2 wide, particles of radius 0.01 and mass 2e-05, a hot
+// left wall and a cold right one; the gas runs a while first so that it is in its working state,
+// denser near the cold wall.
+Simulation working_gas(int count) {
+    Random::shared().seed(1);
+    kelvarium::HeatFluxConfig flux;
+    flux.average_window = 0.05;
+    Simulation gas({.R = 0.01, .particles_cnt = count, .T = 500.0, .m = 2e-05}, {2000.0, 100.0},
+                   flux);
+    gas.set_box_width(3.2);
+    for (int step = 0; step < 2000; ++step)
+        gas.next();
+    return gas;
+}
+
+void BM_Next(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Simulation gas = working_gas(count);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gas.next().work);
+    }
+    state.SetComplexityN(count);
+}
+
+void BM_DetectWithGrid(benchmark::State& state) {
+    const Simulation gas = working_gas(static_cast<int>(state.range(0)));
+    kelvarium::CollisionGrid grid;
+    kelvarium::PairList pairs;
+    for (auto _ : state) {
+        grid.find_colliding_pairs(gas.r(), gas.R(), pairs);
+        benchmark::DoNotOptimize(pairs.first.data());
+    }
+}
+
+void BM_DetectAllPairs(benchmark::State& state) {
+    const Simulation gas = working_gas(static_cast<int>(state.range(0)));
+    kelvarium::PairList pairs;
+    for (auto _ : state) {
+        kelvarium::find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
+        benchmark::DoNotOptimize(pairs.first.data());
+    }
+}
+
+BENCHMARK(BM_Next)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+BENCHMARK(BM_DetectWithGrid)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectAllPairs)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
