@@ -58,11 +58,26 @@ std::string fill_count(std::string pattern, int count) {
     return pattern;
 }
 
-// Panels share one look: a soft shadow, the body, a thin outline.
+// The view paints its box and an opaque frame this wide around it every frame.
+constexpr int VIEW_FRAME_PX = 50;
+constexpr int PANEL_RADIUS = 20;
+
+// Panels share one look: a soft shadow, the body, a thin outline. The opaque body hides the
+// shadow except along its right and bottom edges (corners included), so only those strips are
+// blended: the same pixels for a fraction of the work.
 void draw_panel_background(Painter& painter, const IntRect& panel) {
-    painter.fill_rounded_rect(panel.moved(12, 16), DemoScreen::shadow_color, 22);
-    painter.fill_rounded_rect(panel, DemoScreen::panel_color, 20);
-    painter.draw_rounded_rect(panel, DemoScreen::border_color, 20, 2);
+    const IntRect shadow = panel.moved(12, 16);
+    const IntRect strips[] = {
+        {panel.right() - PANEL_RADIUS, shadow.top(), shadow.right() - panel.right() + PANEL_RADIUS,
+         shadow.h},
+        {shadow.left(), panel.bottom() - PANEL_RADIUS, panel.right() - PANEL_RADIUS - shadow.left(),
+         shadow.bottom() - panel.bottom() + PANEL_RADIUS}};
+    for (const IntRect& strip : strips) {
+        Painter::ClipSaver clip(painter, strip);
+        painter.fill_rounded_rect(shadow, DemoScreen::shadow_color, 22);
+    }
+    painter.fill_rounded_rect(panel, DemoScreen::panel_color, PANEL_RADIUS);
+    painter.draw_rounded_rect(panel, DemoScreen::border_color, PANEL_RADIUS, 2);
 }
 
 }  // namespace
@@ -81,16 +96,35 @@ const Image& CachedText::get(const Font& font, std::string_view text, Color colo
 
 void DemoScreen::_update_screen() {
     screen = app.screen;
+    // The view covers its box and the frame around it with opaque colours, which hides that part
+    // of the background and the whole box shadow; they are drawn only where they can be seen.
+    const IntRect covered =
+        demo ? sim_rect.inflated(2 * VIEW_FRAME_PX, 2 * VIEW_FRAME_PX) : IntRect{};
+    const IntRect box_shadow = sim_rect.moved(14, 18);
     {
         Painter painter(screen);
-        painter.blit(background_, {0, 0});
+        if (covered.empty()) {
+            painter.blit(background_, {0, 0});
+        } else {
+            const IntRect window{0, 0, background_.width(), background_.height()};
+            const IntRect parts[] = {
+                {0, 0, window.w, covered.top()},
+                {0, covered.top(), covered.left(), covered.h},
+                {covered.right(), covered.top(), window.w - covered.right(), covered.h},
+                {0, covered.bottom(), window.w, window.h - covered.bottom()}};
+            for (const IntRect& part : parts) {
+                const IntRect visible = part.intersected(window);
+                if (!visible.empty())
+                    painter.blit(background_, {visible.x, visible.y}, visible);
+            }
+        }
     }
     _apply_wall_temperature_sliders();
     _apply_particle_count_slider();
     _apply_speed_slider();
-    {
+    if (covered.empty() || box_shadow.intersected(covered) != box_shadow) {
         Painter painter(screen);
-        painter.fill_rounded_rect(sim_rect.moved(14, 18), shadow_color, 24);
+        painter.fill_rounded_rect(box_shadow, shadow_color, 24);
     }
     if (demo)
         demo->draw_check(demo_config);
