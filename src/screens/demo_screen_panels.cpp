@@ -58,6 +58,28 @@ std::string fill_count(std::string pattern, int count) {
     return pattern;
 }
 
+// An opaque rounded rectangle: the straight parts as plain rectangles, which are filled at memory
+// speed, and only the four corner squares through the anti-aliased path. The pixels are those of
+// one rounded fill; a large panel costs a fraction of it.
+void fill_rounded_opaque(Painter& painter, const IntRect& rect, Color color, int radius) {
+    radius = std::clamp(radius, 0, std::min(rect.w, rect.h) / 2);
+    if (radius == 0 || color.a != 255) {
+        painter.fill_rounded_rect(rect, color, radius);
+        return;
+    }
+    painter.fill_rect({rect.x + radius, rect.y, rect.w - 2 * radius, rect.h}, color);
+    painter.fill_rect({rect.x, rect.y + radius, radius, rect.h - 2 * radius}, color);
+    painter.fill_rect({rect.right() - radius, rect.y + radius, radius, rect.h - 2 * radius}, color);
+    const IntRect corners[] = {{rect.x, rect.y, radius, radius},
+                               {rect.right() - radius, rect.y, radius, radius},
+                               {rect.x, rect.bottom() - radius, radius, radius},
+                               {rect.right() - radius, rect.bottom() - radius, radius, radius}};
+    for (const IntRect& corner : corners) {
+        Painter::ClipSaver clip(painter, corner);
+        painter.fill_rounded_rect(rect, color, radius);
+    }
+}
+
 // The view paints its box and an opaque frame this wide around it every frame.
 constexpr int VIEW_FRAME_PX = 50;
 constexpr int PANEL_RADIUS = 20;
@@ -76,7 +98,7 @@ void draw_panel_background(Painter& painter, const IntRect& panel) {
         Painter::ClipSaver clip(painter, strip);
         painter.fill_rounded_rect(shadow, DemoScreen::shadow_color, 22);
     }
-    painter.fill_rounded_rect(panel, DemoScreen::panel_color, PANEL_RADIUS);
+    fill_rounded_opaque(painter, panel, DemoScreen::panel_color, PANEL_RADIUS);
     painter.draw_rounded_rect(panel, DemoScreen::border_color, PANEL_RADIUS, 2);
 }
 
@@ -321,7 +343,7 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     if (bottom <= y + 20)
         return;
     const IntRect box{panel.left() + p, y, panel.w - 2 * p, bottom - y};
-    painter.fill_rounded_rect(box, GRAPH_BOX_FILL, 18);
+    fill_rounded_opaque(painter, box, GRAPH_BOX_FILL, 18);
     painter.draw_rounded_rect(box, border_color, 18, 1);
     _last_flux_graph_rect = box;
 
