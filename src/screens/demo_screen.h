@@ -1,19 +1,313 @@
+// The demo screen: the simulation box across the top of the window and, below it, the parameters
+// panel (concentration badges, slider cards, two rows of buttons) and the flux panel (graph-border
+// toggle, heat line, graph). It turns slider values and button presses into changes of the view
+// and the gas, and runs the first-visit tour over itself. It owns the one simulation view; the
+// view owns the gas. The code is split by concern: controls (construction, texts, handlers, live
+// application), layout, panels (the frame), and input with the tour.
 #pragma once
 
-#include "screens/simple_screen.h"
+#include <SDL.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/geometry.h"
+#include "platform/image.h"
+#include "platform/json.h"
+#include "ui/button.h"
+#include "ui/onboarding.h"
+#include "ui/slider.h"
+#include "ui/ui_base.h"
+#include "view/demo.h"
 
 namespace kelvarium {
 
-class DemoScreen : public SimpleScreen {
+class Language;
+class Painter;
+
+using Bounds = std::pair<double, double>;
+
+// One slider card as the configuration and the fixed set define it.
+struct SliderDefinition {
+    std::string label;
+    Bounds bounds;
+    double initial_pos = 0.0;
+    double step = 0.0;
+    std::string key;
+    int decimals = 0;
+};
+
+// A configured parameter before the slider overrides: what "param_names", "param_bounds",
+// "param_initial" and "par4sim" say at one position.
+struct ConfiguredParam {
+    std::string label;
+    Bounds bounds;
+    double initial = 0.0;
+    double step = 0.0;
+    std::string key;
+    int decimals = 0;
+};
+
+class DemoScreen;
+
+struct ButtonSpec {
+    std::string label;
+    void (DemoScreen::*handler)() = nullptr;
+    bool primary = false;
+    std::string id;    // "dim" or "trail"
+    std::string attr;  // which named button field receives the built button
+};
+
+struct ButtonMetrics {
+    int inner_padding = 0;
+    int gap = 0;
+    int height = 0;
+    int font_size = 0;
+};
+
+struct SliderCardMetrics {
+    int padding = 0;
+    int label_size = 0;
+    int value_size = 0;
+    int track_height = 0;
+    int min_height = 0;
+    int max_height = 0;
+};
+
+struct BadgeLayout {
+    int padding = 0;
+    int gap = 0;
+    int columns = 1;
+    int rows = 2;
+    double width = 0.0;
+    int height = 0;
+    int total_height = 0;
+};
+
+// The texts of the screen in the current language.
+struct DemoTexts {
+    std::string add_particles;
+    std::string apply;
+    std::string menu;
+    std::string reset;
+    std::string dim_enable;
+    std::string dim_disable;
+    std::string trail_enable;
+    std::string trail_disable;
+    std::string panel_parameters;
+    std::string panel_charts;
+    std::string charts_placeholder;
+    std::string flux_counts_label;
+    std::string flux_axis_units;
+    std::string graph_border_toggle;
+    std::string counter_left;
+    std::string counter_right;
+    std::string side_left;
+    std::string side_right;
+    std::string concentration_unit;
+};
+
+// A text rendered once and drawn every frame until its text, colour or font changes.
+class CachedText {
   public:
-    explicit DemoScreen(App& app) : SimpleScreen(app, "Demo") {}
+    const Image& get(const Font& font, std::string_view text, Color color);
+    void clear() { image_ = Image(); }
 
-    // Called by the menu when its tour has run to its end and it has
-    // switched here: the demo tour starts at the next opportunity.
-    void queue_onboarding_from_menu() { _pending_onboarding = true; }
+  private:
+    std::string text_;
+    Color color_;
+    int size_ = -1;
+    bool bold_ = false;
+    Image image_;
+};
 
-    // Whether the demo tour waits to start; it does from construction on.
+// The pointer as polled after the event queue: its position and the state of its buttons
+// (SDL_BUTTON masks).
+struct PointerState {
+    Point position;
+    Uint32 buttons = 0;
+};
+
+class DemoScreen : public ResponsiveScreen {
+  public:
+    static constexpr int MIN_TOTAL_PARTICLES = 5;
+    static constexpr int MAX_TOTAL_PARTICLES = 500;
+    static constexpr Color primary_color{72, 104, 255};
+    static constexpr Color bg_color{234, 236, 246};
+    static constexpr Color panel_color{248, 249, 253};
+    static constexpr Color border_color{214, 220, 235};
+    static constexpr Color shadow_color{18, 24, 60, 60};
+    static constexpr Color gradient_top{230, 236, 255};
+    static constexpr Color gradient_bottom{246, 248, 254};
+
+    explicit DemoScreen(App& app);
+    ~DemoScreen() override;
+
+    void _check_events() override;
+    void _update_screen() override;
+    void on_language_change() override;
+
+    // --- Controls ---
+    void add_marked_particles();
+    void apply();
+    void toggle_dim_particles();
+    void toggle_trail();
+    void reset_measurements();
+    void to_menu();
+
+    void _apply_wall_temperature_sliders();
+    void _apply_particle_count_slider();
+    void _apply_speed_slider();
+    int _get_tagged_slider_value();
+    void _ensure_demo();
+    static double _round_value(double value, int decimals);
+
+    std::vector<ConfiguredParam> _load_params() const;
+    void _build_slider_definitions();
+    void _localize_strings();
+    void _build_button_layout();
+
+    // --- Layout ---
+    void _update_fonts(double scale);
+    ButtonMetrics _compute_button_metrics(int width) const;
+    SliderCardMetrics _compute_slider_card_metrics() const;
+    int _measure_slider_panel_height(int width);
+    BadgeLayout _compute_badge_layout(const IntRect& panel) const;
+    int _estimate_badge_section_height(const IntRect& panel);
+    void _build_buttons();
+    void _build_sliders();
+    std::string _value_suffix(const std::string& key) const;
+
+    // --- Panels ---
+    void _draw_counters(Painter& painter);
+    void _draw_slider_panel_background(Painter& painter);
+    void _draw_concentration_badges(Painter& painter, const BadgeLayout& layout, int top,
+                                    int height, const std::array<double, 2>& values,
+                                    const std::array<Color, 2>& accents);
+    void _draw_flux_panel(Painter& painter);
+    void _draw_flux_axis_labels(Painter& painter, const IntRect& plot, const IntRect& box,
+                                FluxLimits range);
+    static Color _blend_with_white(Color color, double f);
+    static std::string _format_flux_number(double value);
+    // The heat line: `pattern` with its placeholders filled; the pattern itself when it cannot
+    // be filled.
+    static std::string _fill_heat_template(const std::string& pattern,
+                                           const std::map<std::string, double>& values);
+
+    // --- Input and tour ---
+    void _check_sliders(Point position, Uint32 buttons);
+    bool _handle_flux_border_toggle(Point position);
+    void queue_onboarding_from_menu();
+    void _ensure_onboarding();
+    void _refresh_onboarding_locale();
+    void _finish_onboarding(bool aborted);
+    std::string _nav_hint_text() const;
+    std::vector<OnboardingStep> _build_onboarding_steps();
+    std::optional<IntRect> _slider_rect(const std::string& key) const;
+    std::vector<IntRect> _rects_for_sliders(const std::vector<std::string>& keys) const;
+    static std::optional<IntRect> _button_rect(const Button* button);
+    std::optional<IntRect> _sim_rect() const;
+    std::optional<IntRect> _wall_rect(std::string_view side) const;
+    std::vector<IntRect> _wall_rects(const std::vector<std::string>& sides) const;
+    std::optional<IntRect> _midplane_rect() const;
+    std::optional<IntRect> _flux_rect() const;
+
+    // The pointer and buttons as the window system reports them; tests replace it.
+    std::function<PointerState()> poll_pointer;
+
+    Language& lang;
+    std::unique_ptr<Demo> demo;
+    Json demo_config = Json::object();
+    std::vector<SliderDefinition> slider_definitions;
+    Json initial_params = Json::object();
+    std::vector<std::unique_ptr<ParamSlider>> sliders;
+    std::vector<std::string> slider_param_keys;
+    std::map<std::string, ParamSlider*> slider_lookup;
+    ParamSlider* slider_T_left = nullptr;
+    ParamSlider* slider_T_right = nullptr;
+    ParamSlider* slider_particle_count = nullptr;
+    ParamSlider* slider_speed = nullptr;
+    ParamSlider* slider_size_scale = nullptr;
+    ParamSlider* slider_tag_count = nullptr;
+    std::vector<ButtonSpec> button_layout;
+    std::vector<std::unique_ptr<Button>> buttons;
+    Button* add_button = nullptr;
+    Button* apply_button = nullptr;
+    Button* dim_button = nullptr;
+    Button* trail_button = nullptr;
+    Button* reset_button = nullptr;
+    Button* menu_button = nullptr;
+    bool dim_active = false;
+    bool trail_active = false;
+    int tagged_count = 10;
+    std::optional<Bounds> _last_wall_temperatures;
+    int _last_particle_count = 0;
+    std::optional<double> _last_speed_value;
+    Bounds _left_wall_bounds{500.0, 2000.0};
+    Bounds _right_wall_bounds{100.0, 500.0};
+    Bounds _global_wall_bounds{100.0, 2000.0};
+    bool slider_grabbed = false;
+    bool _flux_border_enabled = false;
+    std::optional<IntRect> _flux_border_toggle_rect;
+    std::optional<IntRect> _last_flux_graph_rect;
+    OnboardingGuide onboarding;
+    bool _onboarding_started = false;
     bool _pending_onboarding = true;
+    std::size_t graph_max_samples = 600;
+    DemoTexts texts;
+
+    // Layout results.
+    double layout_scale = 1.0;
+    IntRect sim_rect;
+    IntRect slider_panel_rect;
+    IntRect right_panel_rect;
+    int badge_section_height = 0;
+    std::optional<BadgeLayout> _badge_layout_cache;
+    std::optional<ButtonMetrics> _button_metrics;
+    std::optional<SliderCardMetrics> _slider_card_metrics;
+    int button_area_top = 0;
+    int button_area_bottom = 0;
+
+    // Fonts, rebuilt at every layout.
+    std::optional<Font> counter_font;
+    std::optional<Font> panel_title_font;
+    std::optional<Font> placeholder_font;
+    std::optional<Font> concentration_label_font;
+    std::optional<Font> concentration_value_font;
+    std::optional<Font> graph_text_font;
+
+  protected:
+    void _relayout(Size size) override;
+
+  private:
+    // A bold font of the given size, opened once per layout.
+    const Font& bold_font(int size);
+
+    Image background_;
+    std::map<int, Font> bold_fonts_;
+    // Remembered start values and decimals of the configured parameters ("T" only is used).
+    std::map<std::string, std::pair<double, int>> configured_starts_;
+
+    // Texts drawn every frame, rendered again only when they change.
+    std::array<CachedText, 2> counter_texts_;
+    CachedText parameters_title_;
+    std::array<CachedText, 2> side_label_texts_;
+    std::array<CachedText, 2> concentration_value_texts_;
+    std::array<CachedText, 2> concentration_unit_texts_;
+    CachedText charts_title_;
+    CachedText toggle_text_;
+    CachedText heat_line_;
+    CachedText placeholder_text_;
+    CachedText units_text_;
+    std::vector<CachedText> axis_label_texts_;
 };
 
 }  // namespace kelvarium

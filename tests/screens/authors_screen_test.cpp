@@ -38,7 +38,6 @@ class AuthorsScreenTest : public AppTest {
         if (tweak)
             tweak(root);
         make_app(size);
-        drop_window_events();
         app->onboarding_menu_done = true;
         app->active_screen = app->authors_screen.get();
         return *app->authors_screen;

@@ -29,7 +29,6 @@ class MenuScreenTest : public AppTest {
         if (tweak)
             tweak(root);
         make_app(size);
-        drop_window_events();
         app->onboarding_menu_done = !tour;
         return *app->menu_screen;
     }

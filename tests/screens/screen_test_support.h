@@ -57,13 +57,6 @@ inline void push_mouse_event(Uint32 type, int x, int y, int button = SDL_BUTTON_
     SDL_PushEvent(&event);
 }
 
-// Drops the window events that opening the window queued: headless, the
-// full-screen window reports the dummy display's size, which would lay
-// the screens out anew at the first frame.
-inline void drop_window_events() {
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_WINDOWEVENT);
-}
 
 inline ::testing::AssertionResult colors_near(Color actual, Color expected, int tolerance = 2) {
     if (std::abs(actual.r - expected.r) <= tolerance &&

@@ -66,7 +66,6 @@ class TheoryScreenTest : public AppTest {
         if (prepare)
             prepare(root / "_internal/theory");
         make_app(size);
-        drop_window_events();
         app->onboarding_menu_done = true;
         app->active_screen = app->theory_screen.get();
         return *app->theory_screen;

@@ -97,7 +97,6 @@ class TutorialScreenTest : public AppTest {
                 texts["menu_tutorial"] = tutorial;
         });
         make_app(size);
-        drop_window_events();
         app->onboarding_menu_done = true;
         app->active_screen = app->tutorial_screen.get();
         return *app->tutorial_screen;
@@ -280,7 +279,6 @@ TEST_F(TutorialScreenTest, LanguageSwitchShowsTheOtherBuiltInText) {
     for (const char* code : {"eng", "rus"})
         edit_language_file(root, code, [](Json& texts) { texts.erase("menu_tutorial"); });
     make_app({1600, 900});
-    drop_window_events();
     TutorialScreen& tutorial = *app->tutorial_screen;
     EXPECT_EQ(tutorial._resolve_tutorial_content().title, "Quick tutorial");
     const Image english_title = tutorial.text_layout.front().image;

@@ -65,10 +65,6 @@ TEST_F(AppTest, QuitRequestEndsTheLoopWithStatusZeroAndWritesNothing) {
 TEST_F(AppTest, AScreenSwitchedDuringEventsDrawsTheSameFrame) {
     App& a = make_app({1024, 640});
     a.onboarding_menu_done = true;
-    // Headless, opening the window queues the dummy display's size; that
-    // layout would move the buttons before the click arrives.
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_WINDOWEVENT);
     // The menu's first button opens the demo screen.
     const IntRect demo_button = a.menu_screen->buttons.front().rect;
     push_click(demo_button.x + 10, demo_button.y + 10);

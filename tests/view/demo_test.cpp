@@ -70,7 +70,6 @@ TEST_F(DemoTest, ConstructionHandsTheGivenWallTemperaturesAndTheRadiusScaleToThe
 
 TEST_F(DemoTest, MissingConfigurationKeyIsReportedWithTheFileAndTheKey) {
     use_resource_copy([](Json& config) { config.erase("R_size"); });
-    make_app();
     try {
         make_demo();
         FAIL() << "a view without R_size was built";

@@ -1,0 +1,76 @@
+// One whole frame of the demo screen (_update_screen: background, live sliders, six gas steps,
+// box, counters, badges, cards, buttons, flux panel with a populated graph) at 1920 × 1080 with
+// 500 particles at speed 6.0 and no tour, drawn headless. The resident memory before and after
+// the measured frames is reported too: nothing the frame keeps may grow with the frame count.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/random.h"
+#include "screens/demo_screen.h"
+#include "shell/app.h"
+
+namespace kelvarium {
+namespace {
+
+class ScratchHome {
+  public:
+    ScratchHome() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelvarium-screen-bench-XXXXXX");
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    }
+    ~ScratchHome() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+double resident_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
+    ScratchHome home;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Random::shared().seed(11);
+    App app(AppOptions{.window_size = Size{1920, 1080}});
+    app.onboarding_demo_done = true;
+    DemoScreen& screen = *app.demo_screen;
+    app.active_screen = &screen;
+    screen.slider_particle_count->set_value(500);
+    screen.slider_speed->set_value(6.0);
+    screen.slider_T_left->set_value(2000);
+    screen.slider_T_right->set_value(100);
+    // Fill the flux history well past the 600 samples the graph takes.
+    for (int i = 0; i < 900; ++i)
+        screen._update_screen();
+    if (screen.demo->simulation._n_particles() != 500 || screen.demo->_speed_steps != 6 ||
+        screen.demo->midplane_flux_samples.size() < 600) {
+        state.SkipWithError("the screen did not reach the measured settings");
+        return;
+    }
+
+    const double before = resident_kib();
+    for (auto _ : state)
+        screen._update_screen();
+    state.counters["rss_start_KiB"] = before;
+    state.counters["rss_growth_KiB"] = resident_kib() - before;
+}
+BENCHMARK(BM_DemoScreenFrame1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvarium
