@@ -310,15 +310,7 @@ void AuthorsScreen::_build_menu_button(int W, int H) {
         std::min(cards_bottom + std::max(MENU_BUTTON_GAP, hp / 2), H - hp - MENU_BUTTON_HEIGHT);
     menu_button.emplace(
         app, lang->text("btn_menu"), Point{(W - width) / 2, y}, Size{width, MENU_BUTTON_HEIGHT},
-        [this] { to_menu(); },
-        ButtonOptions{.font = {"SF Pro Display", "Segoe UI", "Arial"},
-                      .fontSize = std::max(22, int(MENU_BUTTON_HEIGHT * 0.42)),
-                      .bold = true,
-                      .button_color = primary_color,
-                      .text_color = {255, 255, 255},
-                      .border_radius = 18,
-                      .shadow_offset = 8,
-                      .shadow_color = {64, 99, 255, 120}});
+        [this] { to_menu(); }, menu_button_options(MENU_BUTTON_HEIGHT));
 }
 
 void AuthorsScreen::to_menu() {

@@ -23,12 +23,7 @@ const CardStyle HEADER_STYLE{.shadow_color = {15, 22, 58, 50},
                              .fill = {255, 255, 255},
                              .radius = 30,
                              .outline = {215, 220, 235}};
-const CardStyle CARD_STYLE{.shadow_color = {15, 22, 58, 60},
-                           .shadow_radius = 28,
-                           .shadow_offset = {12, 16},
-                           .fill = {255, 255, 255},
-                           .radius = 26,
-                           .outline = {215, 220, 235}};
+const CardStyle& CARD_STYLE = CONTENT_CARD_STYLE;
 
 // Five buttons of at least 48 pixels with gaps of 12 and a padding of 20.
 constexpr int MIN_CARD_HEIGHT = 5 * 48 + 4 * 12 + 2 * 20;

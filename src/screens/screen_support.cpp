@@ -1,5 +1,7 @@
 #include "screens/screen_support.h"
 
+#include <algorithm>
+
 #include "platform/painter.h"
 
 namespace kelvarium {
@@ -46,6 +48,17 @@ void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const
     painter.blit(shadow, {rect.x + style.shadow_offset.x, rect.y + style.shadow_offset.y});
     painter.fill_rounded_rect(rect, style.fill, style.radius);
     painter.draw_rounded_rect(rect, style.outline, style.radius, 2);
+}
+
+ButtonOptions menu_button_options(int height) {
+    return ButtonOptions{.font = {"SF Pro Display", "Segoe UI", "Arial"},
+                         .fontSize = std::max(22, int(height * 0.42)),
+                         .bold = true,
+                         .button_color = {72, 104, 255},
+                         .text_color = {255, 255, 255},
+                         .border_radius = 18,
+                         .shadow_offset = 8,
+                         .shadow_color = {64, 99, 255, 120}};
 }
 
 }  // namespace kelvarium

@@ -11,6 +11,7 @@
 
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "ui/button.h"
 
 namespace kelvarium {
 
@@ -38,6 +39,18 @@ struct CardStyle {
     int radius = 0;
     Color outline;
 };
+
+// The white content card of the tutorial and the menu's button card.
+inline const CardStyle CONTENT_CARD_STYLE{.shadow_color = {15, 22, 58, 60},
+                                          .shadow_radius = 28,
+                                          .shadow_offset = {12, 16},
+                                          .fill = {255, 255, 255},
+                                          .radius = 26,
+                                          .outline = {215, 220, 235}};
+
+// The blue "back to the menu" button of the tutorial and authors pages at a
+// button height.
+ButtonOptions menu_button_options(int height);
 
 // A card's shadow is a translucent layer of the card's size, built once at
 // layout and blended shifted below the card every frame.

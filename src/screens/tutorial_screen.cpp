@@ -13,12 +13,7 @@ namespace kelvarium {
 
 namespace {
 
-const CardStyle CARD_STYLE{.shadow_color = {15, 22, 58, 60},
-                           .shadow_radius = 28,
-                           .shadow_offset = {12, 16},
-                           .fill = {255, 255, 255},
-                           .radius = 26,
-                           .outline = {215, 220, 235}};
+const CardStyle& CARD_STYLE = CONTENT_CARD_STYLE;
 
 TutorialContent builtin_tutorial(const std::string& lang_code) {
     if (lang_code == "rus") {
@@ -221,14 +216,7 @@ void TutorialScreen::_relayout(Size size) {
     back_button.emplace(
         app, lang->text("btn_menu"), Point{(W - button_width) / 2, button_y},
         Size{button_width, BUTTON_HEIGHT}, [this] { to_menu(); },
-        ButtonOptions{.font = {"SF Pro Display", "Segoe UI", "Arial"},
-                      .fontSize = std::max(22, int(BUTTON_HEIGHT * 0.42)),
-                      .bold = true,
-                      .button_color = primary_color,
-                      .text_color = {255, 255, 255},
-                      .border_radius = 18,
-                      .shadow_offset = 8,
-                      .shadow_color = {64, 99, 255, 120}});
+        menu_button_options(BUTTON_HEIGHT));
 }
 
 void TutorialScreen::to_menu() {
