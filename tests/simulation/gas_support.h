@@ -17,10 +17,8 @@ struct Particle {
     double m = 1.0;
 };
 
-// Mirror walls (0 K) unless the test asks for thermal ones.
-inline Simulation gas_of(double R, const std::vector<Particle>& particles,
-                         ThermalWallConfig walls = {0.0, 0.0}, HeatFluxConfig flux = {}) {
-    Simulation gas({.R = R, .particles_cnt = 0, .T = 0.0, .m = 1.0}, walls, flux);
+// Appends the particles to a gas, in order.
+inline void add_to(Simulation& gas, const std::vector<Particle>& particles) {
     ParticleRows r, v;
     std::vector<double> m;
     for (const Particle& p : particles) {
@@ -31,6 +29,13 @@ inline Simulation gas_of(double R, const std::vector<Particle>& particles,
         m.push_back(p.m);
     }
     gas.add_particles(r, v, m);
+}
+
+// Mirror walls (0 K) unless the test asks for thermal ones.
+inline Simulation gas_of(double R, const std::vector<Particle>& particles,
+                         ThermalWallConfig walls = {0.0, 0.0}, HeatFluxConfig flux = {}) {
+    Simulation gas({.R = R, .particles_cnt = 0, .T = 0.0, .m = 1.0}, walls, flux);
+    add_to(gas, particles);
     return gas;
 }
 

@@ -52,16 +52,7 @@ class DemoTest : public AppTest {
     void place(const std::vector<Particle>& particles) {
         Simulation& gas = demo->simulation;
         gas.set_params({.particles_cnt = 0});
-        ParticleRows r, v;
-        std::vector<double> m;
-        for (const Particle& p : particles) {
-            r.x.push_back(p.x);
-            r.y.push_back(p.y);
-            v.x.push_back(p.vx);
-            v.y.push_back(p.vy);
-            m.push_back(p.m);
-        }
-        gas.add_particles(r, v, m);
+        add_to(gas, particles);
     }
 
     void frame_of_view() {
