@@ -64,4 +64,3 @@ BENCHMARK(BM_DetectWithGrid)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetectAllPairs)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

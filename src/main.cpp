@@ -20,8 +20,7 @@ void report_fatal(const std::string& message) {
     const bool headless =
         driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     if (!headless) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarium",
-                                 message.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarium", message.c_str(), nullptr);
     }
 }
 

@@ -57,7 +57,6 @@ inline void push_mouse_event(Uint32 type, int x, int y, int button = SDL_BUTTON_
     SDL_PushEvent(&event);
 }
 
-
 inline ::testing::AssertionResult colors_near(Color actual, Color expected, int tolerance = 2) {
     if (std::abs(actual.r - expected.r) <= tolerance &&
         std::abs(actual.g - expected.g) <= tolerance &&

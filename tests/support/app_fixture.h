@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/json.h"
 #include "platform/files.h"
+#include "platform/json.h"
 #include "shell/app.h"
 #include "shell/config.h"
 #include "shell/paths.h"
@@ -24,7 +24,7 @@ namespace kelvarium::testing {
 void reset_shared_state();
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
