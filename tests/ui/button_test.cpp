@@ -6,18 +6,13 @@
 
 #include "platform/painter.h"
 #include "support/app_fixture.h"
+#include "support/color_checks.h"
 
 namespace kelvarium::testing {
 namespace {
 
 constexpr Color WHITE{255, 255, 255};
 constexpr Color BODY{240, 240, 240};
-
-void expect_near(Color actual, Color expected, int tolerance = 1) {
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << actual << " vs " << expected;
-}
 
 // A white window with one 200 x 60 button at (100, 100).
 class ButtonTest : public AppTest {

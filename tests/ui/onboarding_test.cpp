@@ -8,6 +8,7 @@
 
 #include "platform/painter.h"
 #include "support/app_fixture.h"
+#include "support/color_checks.h"
 #include "ui/ui_base.h"
 
 namespace kelvarium::testing {
@@ -19,12 +20,6 @@ constexpr Color WHITE{255, 255, 255};
 // The default dimming colour (10, 14, 32) at alpha 200 over white.
 constexpr Color DIMMED{63, 66, 80};
 constexpr Color ACCENT_SOFT{105, 195, 255};
-
-void expect_near(Color actual, Color expected, int tolerance = 1) {
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << actual << " vs " << expected;
-}
 
 SDL_Event key(SDL_Keycode sym, Uint32 type = SDL_KEYDOWN) {
     SDL_Event e{};

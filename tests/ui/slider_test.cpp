@@ -7,17 +7,12 @@
 
 #include "platform/painter.h"
 #include "support/app_fixture.h"
+#include "support/color_checks.h"
 
 namespace kelvarium::testing {
 namespace {
 
 constexpr Color BACKGROUND{255, 255, 255};
-
-void expect_near(Color actual, Color expected, int tolerance = 1) {
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << actual << " vs " << expected;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << actual << " vs " << expected;
-}
 
 class SliderTest : public AppTest {
   protected:
