@@ -10,33 +10,15 @@
 
 #include "platform/json.h"
 #include "platform/random.h"
+#include "scratch_config_home.h"
 #include "shell/app.h"
 #include "view/demo.h"
 
 namespace kelvarium {
 namespace {
 
-// The application copies its configuration into the user's folder; a benchmark uses its own.
-class ScratchConfigHome {
-  public:
-    ScratchConfigHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvarium-bench-XXXXXX");
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-    }
-    ~ScratchConfigHome() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
 void frame_loop(benchmark::State& state, bool with_tagged_trail) {
-    ScratchConfigHome home;
+    ScratchConfigHome home("bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(7);
     App app(AppOptions{.window_size = Size{1920, 1080}});

@@ -11,30 +11,12 @@
 #include <string>
 
 #include "platform/random.h"
+#include "scratch_config_home.h"
 #include "screens/demo_screen.h"
 #include "shell/app.h"
 
 namespace kelvarium {
 namespace {
-
-class ScratchHome {
-  public:
-    ScratchHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelvarium-screen-bench-XXXXXX");
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-    }
-    ~ScratchHome() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-
-  private:
-    std::filesystem::path path_;
-};
 
 double resident_kib() {
     std::ifstream statm("/proc/self/statm");
@@ -44,7 +26,7 @@ double resident_kib() {
 }
 
 void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
-    ScratchHome home;
+    ScratchConfigHome home("screen-bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(11);
     App app(AppOptions{.window_size = Size{1920, 1080}});
