@@ -195,10 +195,6 @@ class Simulation {
     // Scratch space of the step, kept so that a step allocates nothing in steady state.
     CollisionGrid grid_;
     PairList colliding_;
-    std::vector<Velocity> new_v1_, new_v2_;
-    std::vector<bool> separating_;
-    std::vector<double> shift_x_, shift_y_;
-    std::vector<double> landing_x_, landing_y_;
     std::vector<double> c_prev_;
 
     std::string _midplane_axis = "x";

@@ -1,6 +1,7 @@
 // Time stepping: overlapping pairs collide, the four walls act, every particle moves in a straight
 // line, and the flux meter sees the move. Contacts are found only at step boundaries, from the
 // overlaps the previous move produced; no collision times are computed.
+#include <algorithm>
 #include <cmath>
 
 #include "simulation/simulation.h"
@@ -49,32 +50,23 @@ double Simulation::motion(double dt) {
     grid_.find_colliding_pairs(_r, R_, pairs);
     const std::size_t count = pairs.size();
 
-    // Every pair is resolved from the state before this step, not one after another. A particle
-    // in several pairs keeps the result written last: first members in pair order, then second
-    // members in pair order.
-    new_v1_.resize(count);
-    new_v2_.resize(count);
+    // Pairs are resolved one after another in table order, each from the velocities that the
+    // pairs before it left. Every collision then conserves momentum and kinetic energy, and so
+    // does the whole phase, also when a particle belongs to several pairs.
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
-        new_v1_[k] = {_v.x[i], _v.y[i]};
-        new_v2_[k] = {_v.x[j], _v.y[j]};
-        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], new_v1_[k], new_v2_[k]);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        _v.x[pairs.first[k]] = new_v1_[k].x;
-        _v.y[pairs.first[k]] = new_v1_[k].y;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        _v.x[pairs.second[k]] = new_v2_[k].x;
-        _v.y[pairs.second[k]] = new_v2_[k].y;
+        Velocity a{_v.x[i], _v.y[i]};
+        Velocity b{_v.x[j], _v.y[j]};
+        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], a, b);
+        _v.x[i] = a.x;
+        _v.y[i] = a.y;
+        _v.x[j] = b.x;
+        _v.y[j] = b.y;
     }
 
-    // Separation follows the same write order; shifts of several pairs do not add up.
-    separating_.assign(count, false);
-    shift_x_.resize(count);
-    shift_y_.resize(count);
-    landing_x_.resize(count);
-    landing_y_.resize(count);
+    // Overlaps are undone the same way, each from the positions as they stand, so a particle in
+    // two overlapping pairs is pushed by both; a pair that an earlier push already parted is
+    // left alone.
     const double contact = 2.0 * R_;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
@@ -84,32 +76,14 @@ double Simulation::motion(double dt) {
         const double overlap = contact - dist;
         if (!(overlap > 0.0))
             continue;
-        separating_[k] = true;
         // Coincident centres have no line between them; they part along +x.
         const double nx = dist == 0.0 ? 1.0 : dx / std::max(dist, 1e-12);
         const double ny = dist == 0.0 ? 0.0 : dy / std::max(dist, 1e-12);
-        shift_x_[k] = nx * overlap / 2.0;
-        shift_y_[k] = ny * overlap / 2.0;
-        landing_x_[k] = _r.x[i] + shift_x_[k];
-        landing_y_[k] = _r.y[i] + shift_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        _r.x[pairs.first[k]] = landing_x_[k];
-        _r.y[pairs.first[k]] = landing_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        landing_x_[k] = _r.x[pairs.second[k]] - shift_x_[k];
-        landing_y_[k] = _r.y[pairs.second[k]] - shift_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        _r.x[pairs.second[k]] = landing_x_[k];
-        _r.y[pairs.second[k]] = landing_y_[k];
+        const double half = overlap / 2.0;
+        _r.x[i] += nx * half;
+        _r.y[i] += ny * half;
+        _r.x[j] -= nx * half;
+        _r.y[j] -= ny * half;
     }
 
     // Walls select from the state after the collisions and before any reflection, so a particle

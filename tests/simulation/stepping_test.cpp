@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/random.h"
@@ -76,40 +77,52 @@ TEST(Collision, ObliqueCollisionConservesMomentumAndEnergy) {
     EXPECT_NEAR(2.0 * gas.v().y[0] + 0.5 * gas.v().y[1], py, 1e-15);
 }
 
-// Particle 0 overlaps 1 and 2, which do not overlap each other. Each pair is resolved from the
-// state before the step; particle 0 keeps the result of its last pair, (0,2).
-TEST(Collision, ParticleInSeveralPairsKeepsItsLastPairsResult) {
+// Particle 0 overlaps 1 and 2, which do not overlap each other. Pair (0,1) is resolved first;
+// pair (0,2) then starts from particle 0's result of (0,1), both for its velocity and for its
+// position, so particle 0 carries the effect of both pairs.
+TEST(Collision, ParticleInSeveralPairsMeetsThemOneAfterAnother) {
     const std::vector<Particle> start = {
         {0.5, 0.5, 0.2, 0.1, 1.0}, {0.486, 0.503, 0.5, -0.3, 2.0}, {0.513, 0.496, -0.4, 0.2, 1.5}};
     Simulation gas = gas_of(R, start);
+    const double energy = gas.calc_full_kinetic_energy();
     gas.motion(0.0);
 
-    const auto resolved = [&](int i, int j) {
-        Velocity a{start[i].vx, start[i].vy}, b{start[j].vx, start[j].vy};
-        collide(start[i].m, start[j].m, start[i].x, start[i].y, start[j].x, start[j].y, a, b);
-        return std::pair{a, b};
-    };
-    const auto [v0_in_01, v1] = resolved(0, 1);
-    const auto [v0_in_02, v2] = resolved(0, 2);
-    EXPECT_EQ(gas.v().x[0], v0_in_02.x);
-    EXPECT_EQ(gas.v().y[0], v0_in_02.y);
-    EXPECT_NE(gas.v().x[0], v0_in_01.x);
+    Velocity v0{start[0].vx, start[0].vy}, v1{start[1].vx, start[1].vy};
+    Velocity v2{start[2].vx, start[2].vy};
+    collide(start[0].m, start[1].m, start[0].x, start[0].y, start[1].x, start[1].y, v0, v1);
+    const Velocity v0_after_01 = v0;
+    collide(start[0].m, start[2].m, start[0].x, start[0].y, start[2].x, start[2].y, v0, v2);
+    EXPECT_EQ(gas.v().x[0], v0.x);
+    EXPECT_EQ(gas.v().y[0], v0.y);
+    EXPECT_NE(gas.v().x[0], v0_after_01.x);
     EXPECT_EQ(gas.v().x[1], v1.x);
     EXPECT_EQ(gas.v().y[1], v1.y);
     EXPECT_EQ(gas.v().x[2], v2.x);
     EXPECT_EQ(gas.v().y[2], v2.y);
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), energy, 1e-15);
+    double px = 0.0, py = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        px += start[i].m * (gas.v().x[i] - start[i].vx);
+        py += start[i].m * (gas.v().y[i] - start[i].vy);
+    }
+    EXPECT_NEAR(px, 0.0, 1e-15);
+    EXPECT_NEAR(py, 0.0, 1e-15);
 
-    // Particle 0 moves by the shift of pair (0,2) only; 1 and 2 by the shifts of their pairs.
-    const auto shift = [&](int j) {
-        const double dx = start[0].x - start[j].x, dy = start[0].y - start[j].y;
-        const double dist = std::sqrt(dx * dx + dy * dy), overlap = 2 * R - dist;
-        return std::pair{dx / dist * overlap / 2, dy / dist * overlap / 2};
-    };
-    EXPECT_DOUBLE_EQ(gas.r().x[0], start[0].x + shift(2).first);
-    EXPECT_DOUBLE_EQ(gas.r().y[0], start[0].y + shift(2).second);
-    EXPECT_DOUBLE_EQ(gas.r().x[1], start[1].x - shift(1).first);
-    EXPECT_DOUBLE_EQ(gas.r().x[2], start[2].x - shift(2).first);
-    EXPECT_DOUBLE_EQ(gas.r().y[2], start[2].y - shift(2).second);
+    // (0,1) is pushed apart first; (0,2) is measured from where that left particle 0, and is
+    // still overlapping, so particle 0 is pushed twice and both pairs end exactly 2R apart.
+    EXPECT_NEAR(distance(gas, 0, 2), 2 * R, 1e-15);
+    const double dx = start[0].x - start[1].x, dy = start[0].y - start[1].y;
+    const double dist = std::hypot(dx, dy), half = (2 * R - dist) / 2;
+    EXPECT_DOUBLE_EQ(gas.r().x[1], start[1].x - dx / dist * half);
+    EXPECT_DOUBLE_EQ(gas.r().y[1], start[1].y - dy / dist * half);
+    const double x0 = start[0].x + dx / dist * half, y0 = start[0].y + dy / dist * half;
+    const double ex = x0 - start[2].x, ey = y0 - start[2].y;
+    const double gap = std::hypot(ex, ey), half2 = (2 * R - gap) / 2;
+    ASSERT_GT(half2, 0.0);
+    EXPECT_DOUBLE_EQ(gas.r().x[0], x0 + ex / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().y[0], y0 + ey / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().x[2], start[2].x - ex / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().y[2], start[2].y - ey / gap * half2);
 }
 
 TEST(Collision, CentresExactlyTwoRadiiApartDoNotCollide) {
@@ -296,9 +309,8 @@ TEST(DriftCorrection, LargeChangesAreLetThrough) {
     EXPECT_NEAR(gas.E_full(), 1.1 * target, 1e-15);
 }
 
-// Collisions and mirror walls exchange energy but never create or lose any. A particle caught in
-// two pairs at once keeps only its last pair's result, which is not energy-conserving, so those
-// rare steps (and the drift correction that follows them) are left out.
+// Collisions and mirror walls exchange energy but never create or lose any, step by step; only
+// the drift correction's steps are left out.
 TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     Random::shared().seed(2024);
     Simulation gas({.R = 0.01, .particles_cnt = 120, .T = 900.0, .m = 2e-05}, {0.0, 0.0}, {});
@@ -307,13 +319,9 @@ TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     for (int step = 0; step < 2000; ++step) {
         PairList pairs;
         find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
-        std::vector<int> members = pairs.first;
-        members.insert(members.end(), pairs.second.begin(), pairs.second.end());
-        std::sort(members.begin(), members.end());
-        const bool shared = std::adjacent_find(members.begin(), members.end()) != members.end();
         const double before = gas.calc_full_kinetic_energy();
         gas.next();
-        if (shared || gas.frame_no() == 0)
+        if (gas.frame_no() == 0)
             continue;
         if (!pairs.empty())
             ++steps_with_collisions;
@@ -321,6 +329,71 @@ TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     }
     EXPECT_GT(steps_with_collisions, 500);
 }
+
+struct ClosedBoxCase {
+    const char* name;
+    int particles;
+    double time_scale;
+};
+
+void PrintTo(const ClosedBoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedBox : public ::testing::TestWithParam<ClosedBoxCase> {};
+
+// Four mirror walls and no drift correction: the collisions alone decide the energy. Disks of the
+// demo's default size start at random places, overlapping, at 500 K, at the demo's normal speed
+// and at its longest step. Per step, the momentum the mirrors give back (twice the reflected
+// component) is all the momentum may change by.
+TEST_P(ClosedBox, CollisionsKeepEnergyAndMomentum) {
+    const ClosedBoxCase& c = GetParam();
+    Random::shared().seed(18);
+    Simulation gas({.R = 0.013, .particles_cnt = c.particles, .T = 500.0, .m = 2e-05}, {0.0, 0.0},
+                   {});
+    gas.set_box_width(3.2);
+    gas.set_time_scale(c.time_scale);
+    const double energy = gas.calc_full_kinetic_energy();
+    const auto momentum = [&] {
+        double px = 0.0, py = 0.0, scale = 0.0;
+        for (int i = 0; i < gas._n_particles(); ++i) {
+            px += gas.m()[i] * gas.v().x[i];
+            py += gas.m()[i] * gas.v().y[i];
+            scale += gas.m()[i] * speed_of(gas, i);
+        }
+        return std::tuple{px, py, scale};
+    };
+    CollisionGrid grid;
+    PairList pairs;
+    int collisions = 0;
+    for (int step = 0; step < 8000; ++step) {
+        const auto [px, py, scale] = momentum();
+        grid.find_colliding_pairs(gas.r(), gas.R(), pairs);
+        collisions += static_cast<int>(pairs.size());
+        gas.motion(gas.dt());
+        const IndexMap hits = gas.get_last_wall_hits();
+        double wall_x = 0.0, wall_y = 0.0;
+        for (const char* side : {"left", "right"})
+            for (const int i : hits.at(side))
+                wall_x += 2.0 * gas.m()[i] * gas.v().x[i];
+        for (const char* side : {"bottom", "top"})
+            for (const int i : hits.at(side))
+                wall_y += 2.0 * gas.m()[i] * gas.v().y[i];
+        const auto [qx, qy, unused] = momentum();
+        ASSERT_NEAR(qx - px - wall_x, 0.0, 1e-12 * scale) << "step " << step;
+        ASSERT_NEAR(qy - py - wall_y, 0.0, 1e-12 * scale) << "step " << step;
+    }
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), energy, 1e-9 * energy);
+    // Enough collisions, many of them sharing a particle, for the test to mean something.
+    EXPECT_GT(collisions, 20 * c.particles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedBox,
+                         ::testing::Values(ClosedBoxCase{"N200NormalSpeed", 200, 1.0},
+                                           ClosedBoxCase{"N500NormalSpeed", 500, 1.0},
+                                           ClosedBoxCase{"N200LongestStep", 200, 1.99},
+                                           ClosedBoxCase{"N500LongestStep", 500, 1.99}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 double mean_flux(double T_left, double T_right) {
     Random::shared().seed(77);
