@@ -53,11 +53,23 @@ double Simulation::motion(double dt) {
     // Pairs are resolved one after another in table order, each from the velocities that the
     // pairs before it left. Every collision then conserves momentum and kinetic energy, and so
     // does the whole phase, also when a particle belongs to several pairs.
+    // A pair whose members lie on opposite sides of the midplane passes energy across it: what
+    // the member on the positive side gains.
+    const std::vector<double>& side_coordinate = _midplane_axis_index == 0 ? _r.x : _r.y;
+    const double plane = _midplane_position;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
         Velocity a{_v.x[i], _v.y[i]};
         Velocity b{_v.x[j], _v.y[j]};
         collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], a, b);
+        const bool i_positive = side_coordinate[i] >= plane;
+        if (i_positive != (side_coordinate[j] >= plane)) {
+            const int p = i_positive ? i : j;
+            const Velocity& after = i_positive ? a : b;
+            ledger_.midplane_collisional +=
+                0.5 * _m[p] *
+                (after.x * after.x + after.y * after.y - _v.x[p] * _v.x[p] - _v.y[p] * _v.y[p]);
+        }
         _v.x[i] = a.x;
         _v.y[i] = a.y;
         _v.x[j] = b.x;
@@ -111,10 +123,19 @@ double Simulation::motion(double dt) {
         _r.y[i] = bottom;
     for (const int i : hits.top)
         _r.y[i] = top;
-    for (const int i : hits.left)
-        reflect_one(_v.x, _v.y, i, WallSide::Left, T_left_, _m[i]);
-    for (const int i : hits.right)
-        reflect_one(_v.x, _v.y, i, WallSide::Right, T_right_, _m[i]);
+    // The thermal walls are the gas's only sources and sinks of energy; the ledger keeps what
+    // each one exchanges. The mirrors that follow keep every particle's energy.
+    const auto exchange = [&](const std::vector<int>& listed, WallSide side, double T_wall) {
+        double exchanged = 0.0;
+        for (const int i : listed) {
+            const double before = _v.x[i] * _v.x[i] + _v.y[i] * _v.y[i];
+            reflect_one(_v.x, _v.y, i, side, T_wall, _m[i], wall_model_);
+            exchanged += 0.5 * _m[i] * (_v.x[i] * _v.x[i] + _v.y[i] * _v.y[i] - before);
+        }
+        return exchanged;
+    };
+    ledger_.left_wall += exchange(hits.left, WallSide::Left, T_left_);
+    ledger_.right_wall += exchange(hits.right, WallSide::Right, T_right_);
     for (const int i : hits.bottom)
         reflect_one(_v.x, _v.y, i, WallSide::Bottom, std::nullopt, _m[i]);
     for (const int i : hits.top)
@@ -127,6 +148,7 @@ double Simulation::motion(double dt) {
             _r.x[i] += _v.x[i] * dt;
             _r.y[i] += _v.y[i] * dt;
         }
+        ledger_.elapsed += dt;
     }
     _update_midplane_flux(c_prev_, dt);
     return 0.0;
@@ -163,6 +185,7 @@ void Simulation::_fix_energy() {
         value *= factor;
     for (double& value : _v.y)
         value *= factor;
+    ledger_.drift_correction += (factor * factor - 1.0) * energy;
 }
 
 IndexMap Simulation::get_last_wall_hits() const {

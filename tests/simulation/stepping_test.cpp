@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -188,7 +190,7 @@ const double M = 2e-05;
 INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                          ::testing::Values(WallCase{"ThermalLeftWall",
                                                     {R / 2, 0.5, -3.0, 4.0, M},
-                                                    {500.0, 0.0},
+                                                    {500.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -196,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.8 * thermal(500.0, M)},
                                            WallCase{"MirrorLeftWallAtZeroKelvin",
                                                     {R / 2, 0.5, -3.0, 4.0, M},
-                                                    {0.0, 0.0},
+                                                    {0.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     4.0},
                                            WallCase{"PerpendicularToTheRightWall",
                                                     {1.0 - R / 3, 0.5, 2.0, 0.0, M},
-                                                    {0.0, 100.0},
+                                                    {0.0, 100.0, WallModel::fixed_speed},
                                                     {"right"},
                                                     1.0 - R,
                                                     0.5,
@@ -212,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.0},
                                            WallCase{"RestingOnAThermalWallLeavesStraightOut",
                                                     {R / 2, 0.5, -1e-14, 0.0, M},
-                                                    {300.0, 0.0},
+                                                    {300.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -220,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.0},
                                            WallCase{"MovingAwayFromTheLeftWall",
                                                     {R / 2, 0.5, 1.0, 0.5, M},
-                                                    {500.0, 0.0},
+                                                    {500.0, 0.0, WallModel::fixed_speed},
                                                     {},
                                                     R / 2,
                                                     0.5,
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.5},
                                            WallCase{"LowerLeftCorner",
                                                     {R / 2, R / 4, -1.0, -1.0, M},
-                                                    {800.0, 0.0},
+                                                    {800.0, 0.0, WallModel::fixed_speed},
                                                     {"left", "bottom"},
                                                     R,
                                                     R,
@@ -236,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     thermal(800.0, M) / std::sqrt(2.0)},
                                            WallCase{"TopWallIsAMirror",
                                                     {0.7, 1.0 - R / 2, 0.5, 2.0, M},
-                                                    {500.0, 500.0},
+                                                    {500.0, 500.0, WallModel::fixed_speed},
                                                     {"top"},
                                                     0.7,
                                                     1.0 - R,
@@ -246,10 +248,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
 
 TEST(WallRule, AParticleLeavingAThermalWallCarriesExactlyKBTimesItsTemperature) {
     for (const double T : {100.0, 500.0, 2000.0}) {
-        Simulation gas = gas_of(R, {{R / 2, 0.3, -7.0, 1.0, 2e-05}}, {T, 0.0});
+        Simulation gas =
+            gas_of(R, {{R / 2, 0.3, -7.0, 1.0, 2e-05}}, {T, 0.0, WallModel::fixed_speed});
         gas.next();
         EXPECT_NEAR(kinetic_energy_of(gas, 0), kB * T, 4e-15 * kB * T) << T;
     }
+}
+
+// The Maxwell wall's leaving velocities: normal speeds from the flux-weighted density
+// v·exp(−v²/2σ²), tangential ones normal with variance σ² = kB·T/m, always out of the wall.
+TEST(MaxwellWall, DrawsTheFluxWeightedDistribution) {
+    Random::shared().seed(31);
+    const double T = 800.0, sigma = std::sqrt(kB * T / M);
+    const int draws = 200000;
+    double normal = 0.0, normal2 = 0.0, tangential = 0.0, tangential2 = 0.0;
+    int fast = 0;
+    for (int k = 0; k < draws; ++k) {
+        const Velocity v = maxwell_wall_velocity(k % 2 ? 1.0 : -1.0, T, M);
+        const double out = k % 2 ? v.x : -v.x;
+        ASSERT_GE(out, 0.0);
+        normal += out;
+        normal2 += out * out;
+        tangential += v.y;
+        tangential2 += v.y * v.y;
+        fast += out > std::sqrt(2.0) * sigma;
+    }
+    EXPECT_NEAR(normal / draws, std::sqrt(std::numbers::pi / 2.0) * sigma, 0.005 * sigma);
+    EXPECT_NEAR(normal2 / draws, 2.0 * sigma * sigma, 0.01 * sigma * sigma);
+    // P(v > √2·σ) = e⁻¹ for the flux-weighted density; a half-normal would give 0.157.
+    EXPECT_NEAR(double(fast) / draws, std::exp(-1.0), 0.004);
+    EXPECT_NEAR(tangential / draws, 0.0, 0.01 * sigma);
+    EXPECT_NEAR(tangential2 / draws, sigma * sigma, 0.01 * sigma * sigma);
+    // What a wall hands each leaving particle on average: kB·T from the normal motion and
+    // ½·kB·T from the tangential one.
+    EXPECT_NEAR(0.5 * M * (normal2 + tangential2) / draws, 1.5 * kB * T, 0.01 * kB * T);
+}
+
+// In the gas the Maxwell wall keeps everything else of the wall rule: selection, placement on the
+// limit line, the hit list, the mirror at 0 K and the corner order; its draws repeat with the seed.
+TEST(MaxwellWall, KeepsTheRestOfTheWallRule) {
+    const Particle arriving{R / 2, R / 4, -3.0, -4.0, M};
+    const auto step = [&](ThermalWallConfig walls, std::uint64_t seed) {
+        Random::shared().seed(seed);
+        Simulation gas = gas_of(R, {arriving}, walls);
+        gas.motion(0.0);
+        return gas;
+    };
+    const Simulation hot = step({700.0, 0.0, WallModel::maxwell}, 4);
+    Random::shared().seed(4);
+    const Velocity drawn = maxwell_wall_velocity(1.0, 700.0, M);
+    EXPECT_EQ(hot.r().x[0], R);
+    EXPECT_EQ(hot.r().y[0], R);
+    EXPECT_EQ(hot.get_last_wall_hits().at("left"), std::vector<int>{0});
+    EXPECT_EQ(hot.get_last_wall_hits().at("bottom"), std::vector<int>{0});
+    EXPECT_EQ(hot.v().x[0], drawn.x);
+    // The bottom wall, second in the order, mirrors what the left wall drew.
+    EXPECT_EQ(hot.v().y[0], -drawn.y);
+    EXPECT_GT(hot.v().x[0], 0.0);
+
+    EXPECT_EQ(step({700.0, 0.0, WallModel::maxwell}, 4).v().x[0], hot.v().x[0]);
+    EXPECT_NE(step({700.0, 0.0, WallModel::maxwell}, 5).v().x[0], hot.v().x[0]);
+
+    const Simulation mirror = step({0.0, 0.0, WallModel::maxwell}, 4);
+    EXPECT_EQ(mirror.v().x[0], 3.0);
+    EXPECT_EQ(mirror.v().y[0], 4.0);
 }
 
 TEST(WallRule, UnknownSideChangesNothing) {
@@ -284,7 +346,8 @@ TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
 // correction after the 4th step moves the target to 1004·kB and scales the gas onto it.
 TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTarget) {
     const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
+                            {0.0, 0.0, WallModel::fixed_speed});
     gas.set_params({.T_left = 540.0});
     const double target = gas.E_full();
     ASSERT_NEAR(target, 1000.0 * kB, 1e-15);
@@ -300,7 +363,8 @@ TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTa
 
 TEST(DriftCorrection, LargeChangesAreLetThrough) {
     const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
+                            {0.0, 0.0, WallModel::fixed_speed});
     gas.set_params({.T_left = 1500.0});
     const double target = gas.E_full();
     for (int step = 1; step <= 4; ++step)
