@@ -40,7 +40,27 @@ fs::path temporary_path_for(const fs::path& file) {
     return tmp;
 }
 
-void write_file_atomic(const fs::path& file, const std::string& text) {
+fs::path resolve_links(const fs::path& file) {
+    // As many links as the system itself follows before it gives up.
+    constexpr int MAX_LINKS = 40;
+    fs::path at = file;
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            throw fs::filesystem_error("cannot follow link", at, ec);
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    throw fs::filesystem_error("cannot follow link", file,
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text) {
+    // A file kept elsewhere (a dotfiles folder) and linked here is replaced
+    // where it lives; renaming over the link would cut it loose.
+    const fs::path file = resolve_links(link_or_file);
     if (file.has_parent_path())
         fs::create_directories(file.parent_path());
     const fs::path tmp = temporary_path_for(file);

@@ -14,9 +14,17 @@ std::string read_text_file(const std::filesystem::path& file);
 
 // Replaces `file` by `text` in one step: the text goes to "<file>.tmp" beside
 // it, which is then renamed over `file`, so the file is always either its old
-// or its new complete content. Creates missing parent folders. Throws
+// or its new complete content. When `file` is a symbolic link, the file it
+// leads to is the one replaced (its temporary file lies beside it) and the
+// link stays. Creates missing parent folders. Throws
 // std::filesystem::filesystem_error on failure (the old file stays).
 void write_file_atomic(const std::filesystem::path& file, const std::string& text);
+
+// The file that `file` leads to through any number of symbolic links (a
+// relative link is taken from the link's own folder); `file` itself when it
+// is no link. The last target need not exist. Throws
+// std::filesystem::filesystem_error for a loop of links.
+std::filesystem::path resolve_links(const std::filesystem::path& file);
 
 // The temporary name used by write_file_atomic: the full name plus ".tmp".
 std::filesystem::path temporary_path_for(const std::filesystem::path& file);
