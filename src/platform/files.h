@@ -32,6 +32,14 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& file);
 // Appends `text`; returns false when the file cannot be opened or written.
 bool append_text_file(const std::filesystem::path& file, const std::string& text);
 
+enum class AppendResult { Written, Failed, NotARegularFile };
+
+// Appends `text` to a regular file, creating it when it does not exist.
+// Anything else (a pipe, a device, a folder) is never written and never
+// waited on: NotARegularFile. Failed for an error of the system (no
+// permission, a full disk), which a later attempt may not meet.
+AppendResult append_to_regular_file(const std::filesystem::path& file, const std::string& text);
+
 // The user's home directory (HOME, else the password database).
 std::filesystem::path home_directory();
 
