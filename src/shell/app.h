@@ -56,7 +56,8 @@ class App {
     // "language_files": stores it, reloads the language table, lets the
     // screens rebuild their texts and lays them all out again. Throws
     // std::invalid_argument for a code that is not configured; the current
-    // code changes nothing.
+    // code changes nothing. A language whose file is missing, malformed or
+    // short of a required text is reported to the user and changes nothing.
     void set_language(const std::string& language_code);
     // Switches to the next language of "language_files", wrapping around.
     void toggle_language();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvarium {
 namespace {
@@ -86,7 +88,7 @@ TEST(FrameClock, ALongFrameDoesNotMakeTheNextOnesHurry) {
 }
 
 TEST(FrameClock, ARateThatIsNotAPositiveNumberDoesNotWait) {
-    for (const double fps : {0.0, -5.0, std::nan(""), INFINITY}) {
+    for (const double fps : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         SimulatedTime time;
         FrameClock clock(time.source());
         clock.tick(fps);
