@@ -54,7 +54,7 @@ double Simulation::motion(double dt) {
     // pairs before it left. Every collision then conserves momentum and kinetic energy, and so
     // does the whole phase, also when a particle belongs to several pairs.
     // A pair whose members lie on opposite sides of the midplane passes energy across it: what
-    // the member on the positive side gains.
+    // the member on the positive side gains. Sides are taken where the pair was found.
     const std::vector<double>& side_coordinate = _midplane_axis_index == 0 ? _r.x : _r.y;
     const double plane = _midplane_position;
     for (std::size_t k = 0; k < count; ++k) {
@@ -79,6 +79,15 @@ double Simulation::motion(double dt) {
     // Overlaps are undone the same way, each from the positions as they stand, so a particle in
     // two overlapping pairs is pushed by both; a pair that an earlier push already parted is
     // left alone.
+    // A push across the midplane carries the particle's energy with it; the flux meter sees only
+    // moves, so the collision books it.
+    const auto carry_across = [&](int p, bool was_positive) {
+        const bool positive = side_coordinate[p] >= plane;
+        if (positive == was_positive)
+            return;
+        const double energy = 0.5 * _m[p] * (_v.x[p] * _v.x[p] + _v.y[p] * _v.y[p]);
+        ledger_.midplane_collisional += positive ? energy : -energy;
+    };
     const double contact = 2.0 * R_;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
@@ -92,10 +101,14 @@ double Simulation::motion(double dt) {
         const double nx = dist == 0.0 ? 1.0 : dx / std::max(dist, 1e-12);
         const double ny = dist == 0.0 ? 0.0 : dy / std::max(dist, 1e-12);
         const double half = overlap / 2.0;
+        const bool i_was_positive = side_coordinate[i] >= plane;
+        const bool j_was_positive = side_coordinate[j] >= plane;
         _r.x[i] += nx * half;
         _r.y[i] += ny * half;
         _r.x[j] -= nx * half;
         _r.y[j] -= ny * half;
+        carry_across(i, i_was_positive);
+        carry_across(j, j_was_positive);
     }
 
     // Walls select from the state after the collisions and before any reflection, so a particle

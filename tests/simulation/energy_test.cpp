@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "x",
                      {{0.485, 0.5, V4, 0.0, M}, {0.5, 0.5, -V1, 0.0, M}},
                      3.0},
+        // Moving side by side, the pair does not collide head-on; the push that parts it takes
+        // particle 0 and its energy across the plane.
+        TransferCase{"PushedAcrossThePlane",
+                     "x",
+                     {{0.498, 0.5, 0.0, V4, M}, {0.488, 0.5, 0.0, -V1, M}},
+                     4.0},
         TransferCase{"AcrossAHorizontalPlane",
                      "y",
                      {{0.3, 0.51, 0.0, -V4, M}, {0.3, 0.495, 0.0, V1, M}},

@@ -77,5 +77,103 @@ TEST(Books, MirrorWallsExchangeNothing) {
     EXPECT_LT(std::abs(books.numerical), 1e-12 * books.kinetic_start);
 }
 
+// Time average of the gas's kinetic temperature, over `window` steps after `warm_up` steps.
+double mean_temperature(Simulation& gas, int warm_up, int window, bool drift_correction = true) {
+    const auto step = [&] {
+        if (drift_correction)
+            gas.next();
+        else
+            gas.motion(gas.dt());
+    };
+    for (int k = 0; k < warm_up; ++k)
+        step();
+    double sum = 0.0;
+    for (int k = 0; k < window; ++k) {
+        step();
+        sum += gas.T();
+    }
+    return sum / window;
+}
+
+// Twenty disks of radius 0.001 almost never meet: each keeps what the last wall gave it, and the
+// walls alone set the temperature. The steps leave out the drift correction, which with so few
+// particles holds the gas 2 to 4 % below the walls (the gas's energy jumps by several percent at
+// every wall hit, and the correction lets drops through more readily than rises).
+TEST(ThermalWalls, MaxwellWallsSetTheirTemperatureWithoutCollisions) {
+    Random::shared().seed(20);
+    Simulation gas = demo_gas(20, 500.0, {500.0, 500.0, WallModel::maxwell}, 0.001);
+    EXPECT_NEAR(mean_temperature(gas, 5000, 300000, false), 500.0, 0.03 * 500.0);
+}
+
+// With collisions the gas's own exchanges shape what reaches the walls; Maxwell walls still bring
+// it to their temperature.
+TEST(ThermalWalls, MaxwellWallsSetTheirTemperatureWithCollisions) {
+    Random::shared().seed(21);
+    Simulation gas = demo_gas(200, 500.0, {500.0, 500.0, WallModel::maxwell});
+    EXPECT_NEAR(mean_temperature(gas, 5000, 40000), 500.0, 0.03 * 500.0);
+}
+
+// Walls that hand every particle exactly kB·T meet fast particles more often than slow ones and
+// slow them down, so a colliding gas between two such walls settles well below their temperature
+// (about 0.62 to 0.64 of it).
+TEST(ThermalWalls, FixedSpeedWallsLeaveACollidingGasBelowTheirTemperature) {
+    Random::shared().seed(22);
+    Simulation gas = demo_gas(200, 500.0, {500.0, 500.0, WallModel::fixed_speed});
+    const double ratio = mean_temperature(gas, 20000, 40000) / 500.0;
+    EXPECT_GT(ratio, 0.55);
+    EXPECT_LT(ratio, 0.70);
+}
+
+struct Series {
+    std::vector<double> values;
+    double mean() const {
+        double sum = 0.0;
+        for (const double v : values)
+            sum += v;
+        return sum / values.size();
+    }
+    double standard_error() const {
+        const double m = mean();
+        double sum = 0.0;
+        for (const double v : values)
+            sum += (v - m) * (v - m);
+        return std::sqrt(sum / (values.size() - 1) / values.size());
+    }
+};
+
+// A 2000 K / 100 K run in its steady state, in batches: the heat that enters at the hot wall
+// leaves at the cold one (the drift correction and the numerical term taking their share), and
+// it crosses the midplane, carried by particles (the flux meter) and passed on in collisions.
+TEST(SteadyState, HeatThroughTheWallsCrossesTheMidplane) {
+    Random::shared().seed(3);
+    Simulation gas = demo_gas(200, 800.0, {2000.0, 100.0, WallModel::maxwell});
+    for (int k = 0; k < 60000; ++k)
+        gas.next();
+    gas.reset_midplane_statistics();
+    const double area = gas.get_midplane_area();
+    Series hot, cold_and_rest, midplane, balance;
+    for (int batch = 0; batch < 20; ++batch) {
+        const EnergyLedger start = gas.energy_ledger();
+        double carried = 0.0;
+        for (int k = 0; k < 5000; ++k) {
+            gas.next();
+            carried += gas.get_last_midplane_heat_transfer() * area;
+        }
+        const EnergyLedger& end = gas.energy_ledger();
+        const double left = end.left_wall - start.left_wall;
+        const double rest = -(end.right_wall - start.right_wall) -
+                            (end.drift_correction - start.drift_correction) -
+                            (end.numerical - start.numerical);
+        hot.values.push_back(left);
+        cold_and_rest.values.push_back(rest);
+        midplane.values.push_back(carried + end.midplane_collisional - start.midplane_collisional);
+    }
+    const double error = std::hypot(hot.standard_error(), cold_and_rest.standard_error());
+    EXPECT_GT(hot.mean(), 10.0 * hot.standard_error());
+    EXPECT_NEAR(hot.mean(), cold_and_rest.mean(), 3.0 * error);
+    EXPECT_NEAR(midplane.mean(), cold_and_rest.mean(),
+                3.0 * std::hypot(midplane.standard_error(), cold_and_rest.standard_error()));
+}
+
 }  // namespace
 }  // namespace kelvarium
