@@ -207,6 +207,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
     temperature.title = "Temperature across the box";
     temperature.x_label = "x";
     temperature.y_label = "T, K";
+    temperature.legend_right = s.T_left > s.T_right;
     temperature.curves = {
         points_curve({0.0, s.box_width}, {s.T_left, s.T_right}, {}, MUTED_COLOUR,
                      "wall temperatures"),
@@ -217,6 +218,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
     density.title = "Density across the box";
     density.x_label = "x";
     density.y_label = "disks per unit area";
+    density.legend_right = s.T_left < s.T_right;
     density.curves = {points_curve(x, profile_of(r.profile, &ProfileBin::density, false),
                                    profile_of(r.profile, &ProfileBin::density, true), DATA_COLOUR,
                                    "gas")};
@@ -238,6 +240,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
     flux.title = "Heat flux across the midplane (crossings)";
     flux.x_label = "time";
     flux.y_label = "q, energy/(length·time)";
+    flux.legend_right = true;
     flux.curves = {samples, running,
                    line_curve({0.0, end}, {q_ce, q_ce}, Curve::Style::dashed, THEORY_COLOUR,
                               "kinetic theory")};

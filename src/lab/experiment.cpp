@@ -78,7 +78,7 @@ std::vector<double> column(const std::vector<Block>& blocks, double Block::*memb
 }
 
 Summary summarise(const ExperimentSettings& s, const std::vector<Block>& blocks,
-                  const EnergyLedger& ledger, double area) {
+                  const EnergyLedger& ledger, double measured_time, double area) {
     Summary sum;
     const std::vector<double> durations = column(blocks, &Block::duration);
     std::vector<double> heat = column(blocks, &Block::heat);
@@ -88,14 +88,14 @@ Summary summarise(const ExperimentSettings& s, const std::vector<Block>& blocks,
         collisional[k] /= area;
         total[k] = heat[k] + collisional[k];
     }
-    sum.measured_time = ledger.elapsed;
+    sum.measured_time = measured_time;
     sum.flux = block_rate(heat, durations);
     sum.collisional = block_rate(collisional, durations);
     sum.total_flux = block_rate(total, durations);
     sum.left_wall_rate = block_rate(column(blocks, &Block::left_wall), durations);
     sum.right_wall_rate = block_rate(column(blocks, &Block::right_wall), durations);
-    sum.drift_rate = ledger.elapsed > 0.0 ? ledger.drift_correction / ledger.elapsed : NaN;
-    sum.numerical_rate = ledger.elapsed > 0.0 ? ledger.numerical / ledger.elapsed : NaN;
+    sum.drift_rate = ledger.drift_correction / measured_time;
+    sum.numerical_rate = ledger.numerical / measured_time;
 
     const int bins = s.bins;
     sum.T_near_left = profile_temperature(blocks, 0, 0);
@@ -210,7 +210,7 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
         }
         if (step % sample_steps == 0 || step == measure_steps) {
             const EnergyLedger& ledger = gas.energy_ledger();
-            const double t = ledger.elapsed;
+            const double t = double(step) * dt;
             TimeSample row;
             row.time = t;
             row.heat_flux =
@@ -243,7 +243,7 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
     if (progress)
         progress(double(warmup_steps + measure_steps) * dt);
 
-    result.summary = summarise(s, blocks, gas.energy_ledger(), area);
+    result.summary = summarise(s, blocks, gas.energy_ledger(), double(measure_steps) * dt, area);
     result.profile.resize(bins);
     for (int i = 0; i < bins; ++i) {
         result.profile[i].x = (i + 0.5) * bin_area;

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 constexpr int WIDTH_PX = 960;
 constexpr int PANEL_HEIGHT_PX = 420;
 
+// A filled circle from the font, the same in the plot and in its legend.
+constexpr const char* POINT_SYMBOL = "●";
+
 // Colour-map slots: 0 background, 1 axes and text, then one per curve.
 constexpr int FIRST_CURVE_COLOUR = 2;
 
@@ -56,7 +59,7 @@ void draw_panel(const Panel& panel) {
     const Range y = ys.padded(0.08);
 
     pladv(0);
-    plvpor(0.11, 0.95, 0.14, 0.9);
+    plvpor(0.1, 0.96, 0.17, 0.89);
     plwind(x.low, x.high, y.low, y.high);
     plcol0(1);
     plwidth(1.0);
@@ -90,8 +93,9 @@ void draw_panel(const Panel& panel) {
                 plwidth(1.5);
                 plerry(n, cx.data(), lo.data(), hi.data());
             }
-            plssym(0.0, 1.1);
-            plpoin(n, cx.data(), cy.data(), 17);
+            plschr(0.0, 0.9);
+            plstring(n, cx.data(), cy.data(), POINT_SYMBOL);
+            plschr(0.0, 1.1);
         } else if (n > 0) {
             pllsty(c.style == Curve::Style::dashed ? 2 : 1);
             plwidth(2.0);
@@ -107,9 +111,9 @@ void draw_panel(const Panel& panel) {
             line_styles.push_back(c.style == Curve::Style::dashed ? 2 : 1);
             line_widths.push_back(2.0);
             symbol_colours.push_back(colour);
-            symbol_scales.push_back(1.1);
+            symbol_scales.push_back(0.9);
             symbol_numbers.push_back(1);
-            symbols.push_back("#(852)");
+            symbols.push_back(POINT_SYMBOL);
         }
         ++colour;
     }
@@ -117,11 +121,13 @@ void draw_panel(const Panel& panel) {
         PLFLT legend_width = 0.0, legend_height = 0.0;
         plwidth(1.0);
         pllegend(&legend_width, &legend_height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-                 PL_POSITION_TOP | PL_POSITION_LEFT | PL_POSITION_INSIDE, 0.02, 0.03, 0.06, 0, 1, 1,
-                 0, 0, static_cast<PLINT>(texts.size()), opts.data(), 1.0, 0.8, 1.8, 0.0,
-                 text_colours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr,
-                 line_colours.data(), line_styles.data(), line_widths.data(), symbol_colours.data(),
-                 symbol_scales.data(), symbol_numbers.data(), symbols.data());
+                 PL_POSITION_TOP | (panel.legend_right ? PL_POSITION_RIGHT : PL_POSITION_LEFT) |
+                     PL_POSITION_INSIDE,
+                 0.02, 0.03, 0.06, 0, 1, 1, 0, 0, static_cast<PLINT>(texts.size()), opts.data(),
+                 1.0, 0.8, 1.8, 0.0, text_colours.data(), texts.data(), nullptr, nullptr, nullptr,
+                 nullptr, line_colours.data(), line_styles.data(), line_widths.data(),
+                 symbol_colours.data(), symbol_scales.data(), symbol_numbers.data(),
+                 symbols.data());
     }
 }
 

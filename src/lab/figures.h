@@ -31,6 +31,8 @@ struct Panel {
     std::vector<Curve> curves;
     // When not empty, the x axis is categorical: value i is shown as x_categories[i].
     std::vector<std::string> x_categories;
+    // Where the legend goes: the upper corner the data leave free.
+    bool legend_right = false;
 };
 
 // Measured values with their error bars (`error` may be empty).
