@@ -222,6 +222,7 @@ void Simulation::reset_midplane_statistics() {
     crossings_negative_.clear();
     energy_positive_ = 0.0;
     energy_negative_ = 0.0;
+    reset_energy_ledger();
 }
 
 std::map<std::string, int> Simulation::get_last_midplane_counts() const {
