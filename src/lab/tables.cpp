@@ -114,10 +114,13 @@ std::string sweep_row(int point, const std::string& parameter, const std::string
 std::string summary_table(const ExperimentSettings& s, const Summary& r) {
     char line[256];
     std::string text;
-    const auto add = [&](const char* label, const std::string& value, const char* unit) {
-        std::snprintf(line, sizeof line, "  %-34s %s%s%s\n", label, value.c_str(), *unit ? " " : "",
-                      unit);
-        text += line;
+    const auto add = [&](const std::string& label, const std::string& value, const char* unit) {
+        // Padding counts characters, not the bytes of their UTF-8 form.
+        std::size_t width = 0;
+        for (const char c : label)
+            width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        text += "  " + label + std::string(width < 34 ? 34 - width : 0, ' ') + " " + value +
+                (*unit ? " " : "") + unit + "\n";
     };
     std::snprintf(line, sizeof line,
                   "%d disks of radius %s in a box %s wide, walls %s K and %s K (%s), "

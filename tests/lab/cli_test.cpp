@@ -199,13 +199,15 @@ TEST_F(LabProgram, HelpAndVersionSucceed) {
     EXPECT_EQ(out().rfind("kelvarium-lab ", 0), 0u);
 }
 
-// The first point is quick, the second would run for minutes: Ctrl-C during the second must leave
-// the first one's row and a figure of it, every file complete.
+// The first point is quick, the second would run for many seconds: Ctrl-C during the second must
+// leave the first one's row and a figure of it, every file complete.
 TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
     const fs::path output = dir_ / "out";
-    const pid_t pid = start({"sweep", "--vary", "particles", "--values", "20,3000", "--T-left",
-                             "1500", "--T-right", "300", "--time", "2", "--warmup", "0", "--blocks",
-                             "2", "-j", "1", "--output", output.string()},
+    const pid_t pid = start({"sweep",        "--vary", "particles", "--values", "20,5000",
+                             "--box-width",  "10",     "--T-left",  "1500",     "--T-right",
+                             "300",          "--time", "200",       "--speed",  "5",
+                             "--warmup",     "0",      "-j",        "1",        "--output",
+                             output.string()},
                             dir_.path());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (lines(read(output / "sweep.csv")).size() < 2 &&

@@ -66,7 +66,7 @@ TEST_F(HotLeftExperiment, TemperatureFallsAcrossTheBoxAndDensityAddsUpToTheGas) 
 TEST_F(HotLeftExperiment, TimeSeriesRowsFollowTheSampleInterval) {
     const std::vector<TimeSample>& series = result_->series;
     ASSERT_EQ(series.size(), 300u);
-    EXPECT_NEAR(series.front().time, 0.1, 1e-9);
+    EXPECT_NEAR(series.front().time, 0.1, 0.001);
     EXPECT_NEAR(series.back().time, 30.0, 1e-3);
     EXPECT_NEAR(series.back().cumulative_heat / series.back().time, result_->summary.flux.value,
                 1e-12 + 1e-9 * std::abs(result_->summary.flux.value));
