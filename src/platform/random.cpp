@@ -3,7 +3,7 @@
 namespace kelvarium {
 
 Random& Random::shared() {
-    static Random instance;
+    thread_local Random instance;
     return instance;
 }
 

@@ -1,5 +1,7 @@
-// The program's one random generator, seeded from system entropy at first
-// use. Tests re-seed it so that every assertion rests on a known sequence.
+// The program's random generator, seeded from system entropy at first use.
+// Each thread has its own, so gases stepped on several threads at once draw
+// independent, reproducible sequences; the program's window thread only ever
+// sees its own. Tests re-seed it so that every assertion rests on a known sequence.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@ namespace kelvarium {
 
 class Random {
   public:
+    // This thread's generator.
     static Random& shared();
 
     void seed(std::uint64_t value) { engine_.seed(value); }

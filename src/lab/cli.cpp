@@ -1,0 +1,527 @@
+#include "lab/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "lab/figures.h"
+#include "lab/kinetic_theory.h"
+#include "lab/progress.h"
+#include "lab/sweep.h"
+#include "lab/tables.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "simulation/particles.h"
+#include "simulation/settings.h"
+
+#ifndef KELVARIUM_VERSION
+#define KELVARIUM_VERSION "1.0"
+#endif
+
+namespace kelvarium::lab {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int EXIT_BAD_ARGUMENT = 2;
+constexpr int EXIT_INTERRUPTED = 130;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void on_interrupt(int) {
+    interrupted.store(true);
+    // A second Ctrl-C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// A bad value found after parsing: reported like the parser's own errors.
+struct BadArgument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double config_number(const Json* object, const char* key, double fallback) {
+    if (!object || !object->is_object() || !object->contains(key))
+        return fallback;
+    return json_to_number((*object)[key]).value_or(fallback);
+}
+
+ExperimentSettings shipped_defaults() {
+    ExperimentSettings s;
+    s.T_left = thermal_cfg().T_left;
+    s.T_right = thermal_cfg().T_right;
+    s.wall_model = thermal_cfg().model;
+    const std::optional<Json> config = _load_app_config_dict();
+    if (config) {
+        const Json* initial =
+            config->contains("param_initial") ? &(*config)["param_initial"] : nullptr;
+        s.particles = static_cast<int>(config_number(initial, "param_particles", s.particles));
+        s.speed = std::clamp(config_number(initial, "param_speed", s.speed), 0.05, 5.0);
+        s.base_radius = config_number(&*config, "R_size", s.base_radius);
+        s.mass = config_number(&*config, "R_mass", s.mass);
+    }
+    return s;
+}
+
+std::string range_text(double low, double high) {
+    return format_number(low) + " to " + format_number(high);
+}
+
+void require(bool ok, const std::string& option, double value, const std::string& rule) {
+    if (!ok)
+        throw BadArgument(option + " " + rule + " (got " + format_number(value) + ")");
+}
+
+// Every value a simulation needs, checked before the first one starts.
+void check_settings(const ExperimentSettings& s, const std::string& where = "") {
+    const auto in = [](double v, double low, double high) { return v >= low && v <= high; };
+    require(s.T_left > 0.0 && s.T_left <= 1e5, where + "--T-left", s.T_left,
+            "must be above 0 and at most 100000 K");
+    require(s.T_right > 0.0 && s.T_right <= 1e5, where + "--T-right", s.T_right,
+            "must be above 0 and at most 100000 K");
+    require(in(s.particles, 2, 5000), where + "--particles", s.particles,
+            "must be from " + range_text(2, 5000));
+    require(in(s.size_scale, 0.05, 10.0), where + "--size-scale", s.size_scale,
+            "must be from " + range_text(0.05, 10.0));
+    require(in(s.box_width, 0.1, 100.0), where + "--box-width", s.box_width,
+            "must be from " + range_text(0.1, 100.0));
+    require(in(s.speed, 0.05, 5.0), where + "--speed", s.speed,
+            "must be from " + range_text(0.05, 5.0));
+    require(s.time > 0.0 && s.time <= 1e6, where + "--time", s.time,
+            "must be above 0 and at most 1000000");
+    require(in(s.warmup, 0.0, 1e6), where + "--warmup", s.warmup,
+            "must be from " + range_text(0.0, 1e6));
+    require(in(s.bins, 1, 1000), where + "--bins", s.bins, "must be from 1 to 1000");
+    require(in(s.blocks, 2, 1000), where + "--blocks", s.blocks, "must be from 2 to 1000");
+    require(s.sample_interval > 0.0 && s.sample_interval <= s.time, where + "--sample-interval",
+            s.sample_interval, "must be above 0 and at most --time");
+    require(s.time / s.time_step() >= 10.0 * s.blocks, where + "--time", s.time,
+            "must give every block at least 10 steps (lower --blocks or raise --time)");
+    const double R = s.radius();
+    require(2.0 * R < std::min(1.0, s.box_width), where + "--size-scale", s.size_scale,
+            "makes the disks wider than the box");
+    const double covered = s.particles * 3.141592653589793 * R * R / s.box_width;
+    if (covered > 0.6)
+        throw BadArgument(where + "the disks would cover " + format_number(covered) +
+                          " of the box; at most 0.6 can be simulated (fewer --particles, a "
+                          "smaller --size-scale or a wider --box-width)");
+}
+
+// Creates the folder and proves it writable, so that a run never ends without its files.
+void prepare_output(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        throw BadArgument("cannot create output folder " + folder.string() + ": " + ec.message());
+    if (!fs::is_directory(folder, ec))
+        throw BadArgument("output folder " + folder.string() + " is not a folder");
+    const fs::path probe = folder / ".kelvarium-lab-probe";
+    {
+        std::ofstream out(probe);
+        out << "probe";
+        if (!out.good()) {
+            fs::remove(probe, ec);
+            throw BadArgument("cannot write to output folder " + folder.string());
+        }
+    }
+    fs::remove(probe, ec);
+}
+
+struct CommonOptions {
+    ExperimentSettings settings;
+    std::string wall_model;
+    std::string output = "lab-output";
+    bool quiet = false;
+};
+
+void add_experiment_options(CLI::App& command, CommonOptions& o) {
+    ExperimentSettings& s = o.settings;
+    command.add_option("--T-left", s.T_left, "Left wall temperature, K")->capture_default_str();
+    command.add_option("--T-right", s.T_right, "Right wall temperature, K")->capture_default_str();
+    command.add_option("--particles", s.particles, "Number of particles")->capture_default_str();
+    command
+        .add_option("--size-scale", s.size_scale,
+                    "Particle size: radius = " + format_number(s.base_radius) + " × this")
+        ->capture_default_str();
+    command.add_option("--box-width", s.box_width, "Box width (the height is 1)")
+        ->capture_default_str();
+    command
+        .add_option("--speed", s.speed,
+                    "Simulation speed: multiplier of the time step " + format_number(TIME_STEP))
+        ->capture_default_str();
+    command.add_option("--time", s.time, "Simulated time measured, after the warm-up")
+        ->capture_default_str();
+    command.add_option("--warmup", s.warmup, "Simulated time run first and left out of averages")
+        ->capture_default_str();
+    o.wall_model = wall_model_name(s.wall_model);
+    command.add_option("--wall-model", o.wall_model, "Thermal walls: maxwell or fixed_speed")
+        ->check(CLI::IsMember({"maxwell", "fixed_speed", "fixed-speed"}))
+        ->capture_default_str();
+    command.add_option("--seed", s.seed, "Seed of the random start; the same seed, the same files")
+        ->capture_default_str();
+    command.add_option("--bins", s.bins, "Bins of the profiles across the box")
+        ->capture_default_str();
+    command.add_option("--blocks", s.blocks, "Blocks for the error bars")->capture_default_str();
+    command
+        .add_option("--sample-interval", s.sample_interval,
+                    "Simulated time between rows of the time series")
+        ->capture_default_str();
+    command.add_option("-o,--output", o.output, "Output folder (created if missing)")
+        ->capture_default_str();
+    command.add_flag("-q,--quiet", o.quiet, "No progress report");
+}
+
+void finish_options(CommonOptions& o) {
+    o.settings.wall_model = o.wall_model == "maxwell" ? WallModel::maxwell : WallModel::fixed_speed;
+}
+
+std::vector<double> profile_of(const std::vector<ProfileBin>& profile, Estimate ProfileBin::*member,
+                               bool error) {
+    std::vector<double> values;
+    for (const ProfileBin& b : profile)
+        values.push_back(error ? (b.*member).error : (b.*member).value);
+    return values;
+}
+
+void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
+                      const ExperimentResult& r) {
+    std::vector<double> x;
+    for (const ProfileBin& b : r.profile)
+        x.push_back(b.x);
+    // Fourier's law with κ ∝ √T: T^{3/2} falls linearly from wall to wall.
+    Curve theory = line_curve({}, {}, Curve::Style::dashed, THEORY_COLOUR,
+                              "kinetic theory, no temperature jumps");
+    const double a = std::pow(s.T_left, 1.5), b = std::pow(s.T_right, 1.5);
+    for (int i = 0; i <= 100; ++i) {
+        const double xi = s.box_width * i / 100.0;
+        theory.x.push_back(xi);
+        theory.y.push_back(std::pow(a + (b - a) * xi / s.box_width, 2.0 / 3.0));
+    }
+    Panel temperature;
+    temperature.title = "Temperature across the box";
+    temperature.x_label = "x";
+    temperature.y_label = "T, K";
+    temperature.legend_right = s.T_left > s.T_right;
+    temperature.curves = {
+        points_curve({0.0, s.box_width}, {s.T_left, s.T_right}, {}, MUTED_COLOUR,
+                     "wall temperatures"),
+        theory,
+        points_curve(x, profile_of(r.profile, &ProfileBin::temperature, false),
+                     profile_of(r.profile, &ProfileBin::temperature, true), DATA_COLOUR, "gas")};
+    Panel density;
+    density.title = "Density across the box";
+    density.x_label = "x";
+    density.y_label = "disks per unit area";
+    density.legend_right = s.T_left < s.T_right;
+    density.curves = {points_curve(x, profile_of(r.profile, &ProfileBin::density, false),
+                                   profile_of(r.profile, &ProfileBin::density, true), DATA_COLOUR,
+                                   "gas")};
+    save_figure(folder / "profiles", {temperature, density});
+
+    Curve samples = line_curve({}, {}, Curve::Style::line, MUTED_COLOUR, "meter, per row");
+    Curve running = line_curve({}, {}, Curve::Style::line, DATA_COLOUR, "running mean");
+    for (const TimeSample& t : r.series) {
+        samples.x.push_back(t.time);
+        samples.y.push_back(t.heat_flux);
+        if (t.time > 0.0) {
+            running.x.push_back(t.time);
+            running.y.push_back(t.cumulative_heat / t.time);
+        }
+    }
+    const double end = r.series.empty() ? 1.0 : r.series.back().time;
+    const double q_ce = r.summary.flux_chapman_enskog;
+    Panel flux;
+    flux.title = "Heat flux across the midplane (crossings)";
+    flux.x_label = "time";
+    flux.y_label = "q, energy/(length·time)";
+    flux.legend_right = true;
+    flux.curves = {samples, running,
+                   line_curve({0.0, end}, {q_ce, q_ce}, Curve::Style::dashed, THEORY_COLOUR,
+                              "kinetic theory")};
+    save_figure(folder / "flux", {flux});
+}
+
+int run_command(CommonOptions& o) {
+    finish_options(o);
+    check_settings(o.settings);
+    const fs::path folder = o.output;
+    prepare_output(folder);
+
+    Progress progress(Progress::mode_for(o.quiet), {o.settings.warmup + o.settings.time});
+    ExperimentResult result;
+    bool done = false;
+    std::atomic<bool> finished{false};
+    std::vector<double> simulated{0.0};
+    std::atomic<double> now{0.0};
+    std::thread worker([&] {
+        done = run_experiment(o.settings, result, &interrupted, [&](double t) { now.store(t); });
+        finished.store(true);
+    });
+    while (!finished.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        simulated[0] = now.load();
+        progress.update(simulated);
+    }
+    worker.join();
+    progress.finish();
+    if (!done) {
+        std::fprintf(stderr, "Interrupted: the run did not finish, no files were written.\n");
+        return EXIT_INTERRUPTED;
+    }
+    write_file_atomic(folder / "summary.csv",
+                      summary_header() + summary_row(o.settings, result.summary));
+    write_file_atomic(folder / "timeseries.csv", time_series_csv(result.series));
+    write_file_atomic(folder / "profiles.csv", profiles_csv(result.profile));
+    draw_run_figures(folder, o.settings, result);
+    std::printf("%s", summary_table(o.settings, result.summary).c_str());
+    std::printf(
+        "Files in %s: summary.csv timeseries.csv profiles.csv profiles.svg profiles.png "
+        "flux.svg flux.png\n",
+        folder.string().c_str());
+    return interrupted.load() ? EXIT_INTERRUPTED : 0;
+}
+
+struct SweepOptions {
+    std::string vary;
+    std::string values;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+};
+
+std::string axis_label(SweepParameter p, double base_radius) {
+    switch (p) {
+        case SweepParameter::T_left:
+        case SweepParameter::T_right:
+            return "ΔT = T_left − T_right, K";
+        case SweepParameter::particles:
+            return "number of particles";
+        case SweepParameter::size_scale:
+            return "particle size (radius / " + format_number(base_radius) + ")";
+        case SweepParameter::wall_model:
+            return "wall model";
+    }
+    return "";
+}
+
+std::string fit_text(const LineFit& fit, double width) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "fit: q = a + b·ΔT, b = %.4g ± %.3g, a = %.4g ± %.3g, χ²/dof = %.3g → κ_eff "
+                  "= b·W = %.4g ± %.3g",
+                  fit.slope.value, fit.slope.error, fit.intercept.value, fit.intercept.error,
+                  fit.chi2_per_dof, fit.slope.value * width, fit.slope.error * width);
+    return text;
+}
+
+void draw_sweep_figure(const fs::path& folder, SweepParameter p, const ExperimentSettings& base,
+                       const std::vector<ExperimentSettings>& points,
+                       const std::map<int, Summary>& done, LineFit* fit_out) {
+    Curve data = points_curve({}, {}, {}, DATA_COLOUR, "measured q");
+    for (const auto& [index, summary] : done) {
+        data.x.push_back(sweep_abscissa(p, points[index]));
+        data.y.push_back(summary.total_flux.value);
+        data.error.push_back(summary.total_flux.error);
+    }
+    Panel panel;
+    panel.title = "Heat flux against " + sweep_parameter_name(p);
+    panel.x_label = axis_label(p, base.base_radius);
+    panel.y_label = "q, energy/(length·time)";
+    Curve theory = line_curve({}, {}, Curve::Style::dashed, THEORY_COLOUR, "kinetic theory");
+    if (p == SweepParameter::wall_model) {
+        panel.x_categories = {"maxwell", "fixed_speed"};
+        const double q = chapman_enskog_flux(base.T_left, base.T_right, base.box_width,
+                                             2.0 * base.radius(), base.mass);
+        theory.x = {-0.4, 1.4};
+        theory.y = {q, q};
+    } else {
+        // The theory as a smooth curve over the swept range of the parameter itself.
+        const auto value_of = [p](const ExperimentSettings& s) {
+            switch (p) {
+                case SweepParameter::T_left:
+                    return s.T_left;
+                case SweepParameter::T_right:
+                    return s.T_right;
+                case SweepParameter::particles:
+                    return double(s.particles);
+                default:
+                    return s.size_scale;
+            }
+        };
+        double low = 1e300, high = -1e300;
+        for (const ExperimentSettings& s : points) {
+            low = std::min(low, value_of(s));
+            high = std::max(high, value_of(s));
+        }
+        for (int i = 0; i <= 100; ++i) {
+            const double v = low + (high - low) * i / 100.0;
+            ExperimentSettings s = base;
+            if (p == SweepParameter::T_left)
+                s.T_left = v;
+            else if (p == SweepParameter::T_right)
+                s.T_right = v;
+            else if (p == SweepParameter::size_scale)
+                s.size_scale = v;
+            theory.x.push_back(p == SweepParameter::particles ? v : sweep_abscissa(p, s));
+            theory.y.push_back(
+                chapman_enskog_flux(s.T_left, s.T_right, s.box_width, 2.0 * s.radius(), s.mass));
+        }
+    }
+    panel.curves = {theory};
+    if (p == SweepParameter::T_left || p == SweepParameter::T_right) {
+        const LineFit fit = weighted_line_fit(data.x, data.y, data.error);
+        if (fit_out)
+            *fit_out = fit;
+        if (fit.valid) {
+            const auto [low, high] = std::minmax_element(data.x.begin(), data.x.end());
+            char label[160];
+            std::snprintf(label, sizeof label, "weighted fit: κ_eff = %.3g ± %.2g",
+                          fit.slope.value * base.box_width, fit.slope.error * base.box_width);
+            panel.curves.push_back(line_curve({*low, *high},
+                                              {fit.intercept.value + fit.slope.value * *low,
+                                               fit.intercept.value + fit.slope.value * *high},
+                                              Curve::Style::line, FIT_COLOUR, label));
+        }
+    }
+    panel.curves.push_back(data);
+    save_figure(folder / "sweep", {panel});
+}
+
+int sweep_command(CommonOptions& o, SweepOptions& w) {
+    finish_options(o);
+    const std::optional<SweepParameter> parameter = sweep_parameter_from_name(w.vary);
+    if (!parameter)
+        throw BadArgument("--vary: '" + w.vary + "' is not one of " + sweep_parameter_names());
+    std::vector<std::string> values;
+    try {
+        values = parse_sweep_values(*parameter, w.values);
+    } catch (const std::invalid_argument& e) {
+        throw BadArgument(e.what());
+    }
+    std::vector<ExperimentSettings> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ExperimentSettings s;
+        try {
+            s = with_value(o.settings, *parameter, values[i]);
+        } catch (const std::invalid_argument& e) {
+            throw BadArgument(std::string("--values: ") + e.what());
+        }
+        s.seed = o.settings.seed + i;
+        check_settings(s, "point " + std::to_string(i + 1) + " (" + values[i] + "): ");
+        points.push_back(s);
+    }
+    const fs::path folder = o.output;
+    prepare_output(folder);
+
+    const std::string name = sweep_parameter_name(*parameter);
+    std::vector<double> per_point;
+    for (const ExperimentSettings& s : points)
+        per_point.push_back(s.warmup + s.time);
+    Progress progress(Progress::mode_for(o.quiet), per_point);
+    std::map<int, Summary> done;
+    const auto write_table = [&] {
+        std::string text = sweep_header();
+        for (const auto& [index, summary] : done)
+            text += sweep_row(index + 1, name, values[index], points[index], summary);
+        write_file_atomic(folder / "sweep.csv", text);
+    };
+    // The table exists from the start, so even a sweep stopped before its first point leaves a
+    // valid (empty) file.
+    write_table();
+    run_points(
+        points, w.jobs, interrupted,
+        [&](int index, const ExperimentResult& result) {
+            done[index] = result.summary;
+            write_table();
+            char line[200];
+            std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g", index + 1,
+                          points.size(), name.c_str(), values[index].c_str(),
+                          result.summary.total_flux.value, result.summary.total_flux.error);
+            progress.point_finished(index, line);
+        },
+        [&](const std::vector<double>& simulated) { progress.update(simulated); });
+    progress.finish();
+
+    LineFit fit;
+    if (!done.empty())
+        draw_sweep_figure(folder, *parameter, o.settings, points, done, &fit);
+    if (fit.valid) {
+        write_file_atomic(
+            folder / "sweep_fit.csv",
+            "slope,slope_error,intercept,intercept_error,chi2_per_dof,kappa_eff,"
+            "kappa_eff_error\n" +
+                format_number(fit.slope.value) + ',' + format_number(fit.slope.error) + ',' +
+                format_number(fit.intercept.value) + ',' + format_number(fit.intercept.error) +
+                ',' + format_number(fit.chi2_per_dof) + ',' +
+                format_number(fit.slope.value * o.settings.box_width) + ',' +
+                format_number(fit.slope.error * o.settings.box_width) + '\n');
+        std::printf("%s\n", fit_text(fit, o.settings.box_width).c_str());
+    }
+    if (interrupted.load()) {
+        std::fprintf(stderr, "Interrupted: %zu of %zu points finished; their rows are in %s.\n",
+                     done.size(), points.size(), (folder / "sweep.csv").string().c_str());
+        return EXIT_INTERRUPTED;
+    }
+    std::printf("Files in %s: sweep.csv%s sweep.svg sweep.png\n", folder.string().c_str(),
+                fit.valid ? " sweep_fit.csv" : "");
+    return 0;
+}
+
+}  // namespace
+
+int lab_main(int argc, char** argv) {
+    CLI::App app{
+        "kelvarium-lab: heat conduction experiments with the gas of Kelvarium, "
+        "without a window. Writes CSV tables and SVG/PNG figures."};
+    app.set_version_flag("--version", std::string("kelvarium-lab ") + KELVARIUM_VERSION);
+    app.require_subcommand(1);
+
+    CommonOptions run_options;
+    run_options.settings = shipped_defaults();
+    CLI::App* run = app.add_subcommand(
+        "run", "One experiment: mean heat flux with its error, energy balance, profiles");
+    add_experiment_options(*run, run_options);
+
+    CommonOptions sweep_options;
+    sweep_options.settings = shipped_defaults();
+    sweep_options.settings.time = 50.0;
+    SweepOptions sweep_only;
+    CLI::App* sweep = app.add_subcommand(
+        "sweep", "The same experiment over the values of one parameter, points in parallel");
+    add_experiment_options(*sweep, sweep_options);
+    sweep->add_option("--vary", sweep_only.vary, "Parameter to vary: " + sweep_parameter_names())
+        ->required();
+    sweep
+        ->add_option("--values", sweep_only.values,
+                     "Values: a list 600,800,1000 or a range first:last:count")
+        ->required();
+    sweep->add_option("-j,--jobs", sweep_only.jobs, "Points run at once")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : EXIT_BAD_ARGUMENT;
+    }
+
+    std::signal(SIGINT, on_interrupt);
+    try {
+        if (run->parsed())
+            return run_command(run_options);
+        return sweep_command(sweep_options, sweep_only);
+    } catch (const BadArgument& e) {
+        std::fprintf(stderr, "Error: %s\nRun with --help for more information.\n", e.what());
+        return EXIT_BAD_ARGUMENT;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace kelvarium::lab

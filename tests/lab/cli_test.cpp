@@ -1,0 +1,231 @@
+// kelvarium-lab as a user meets it: the real program run as a child process on small
+// experiments, its exit status, the files it leaves and what Ctrl-C does to them.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kelvarium::lab {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// Starts the program with `args`, its output going to files in `logs`.
+pid_t start(const std::vector<std::string>& args, const fs::path& logs) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open((logs / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((logs / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(KELVARIUM_LAB_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KELVARIUM_LAB_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::size_t fields(const std::string& line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+class LabProgram : public ::testing::Test {
+  protected:
+    int run(std::vector<std::string> args) { return wait_status(start(args, dir_.path())); }
+    std::string err() const { return read(dir_ / "stderr"); }
+    std::string out() const { return read(dir_ / "stdout"); }
+    TempDir dir_{"lab"};
+};
+
+const std::vector<std::string> SMALL_RUN{
+    "--T-left", "1500",     "--T-right", "300",    "--particles", "40",     "--time",
+    "3",        "--warmup", "0.5",       "--bins", "8",           "--quiet"};
+
+std::vector<std::string> small_run(const fs::path& output) {
+    std::vector<std::string> args{"run"};
+    args.insert(args.end(), SMALL_RUN.begin(), SMALL_RUN.end());
+    args.insert(args.end(), {"--output", output.string()});
+    return args;
+}
+
+TEST_F(LabProgram, RunWritesItsTablesAndFigures) {
+    const fs::path output = dir_ / "out";
+    ASSERT_EQ(run(small_run(output)), 0) << err();
+    EXPECT_NE(out().find("effective conductivity"), std::string::npos);
+    EXPECT_EQ(err(), "");
+
+    const std::vector<std::string> series = lines(read(output / "timeseries.csv"));
+    ASSERT_EQ(series.size(), 31u);
+    EXPECT_EQ(series[0],
+              "time,heat_flux,cumulative_heat,left_wall,right_wall,drift_correction,"
+              "numerical,midplane_collisional,kinetic_energy");
+    const std::vector<std::string> profile = lines(read(output / "profiles.csv"));
+    ASSERT_EQ(profile.size(), 9u);
+    EXPECT_EQ(profile[0], "x,temperature,temperature_error,density,density_error");
+    const std::vector<std::string> summary = lines(read(output / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0].rfind("T_left,T_right,particles,", 0), 0u);
+    EXPECT_EQ(fields(summary[1]), fields(summary[0]));
+    EXPECT_EQ(summary[1].rfind("1500,300,40,", 0), 0u);
+
+    for (const char* figure : {"profiles", "flux"}) {
+        const std::string svg = read(output / (std::string(figure) + ".svg"));
+        EXPECT_EQ(svg.rfind("<?xml", 0), 0u) << figure;
+        EXPECT_NE(svg.find("</svg>"), std::string::npos) << figure;
+        EXPECT_EQ(read(output / (std::string(figure) + ".png")).substr(1, 3), "PNG") << figure;
+    }
+}
+
+TEST_F(LabProgram, SameSeedGivesByteIdenticalFiles) {
+    ASSERT_EQ(run(small_run(dir_ / "a")), 0) << err();
+    ASSERT_EQ(run(small_run(dir_ / "b")), 0) << err();
+    for (const char* file : {"summary.csv", "timeseries.csv", "profiles.csv", "profiles.svg",
+                             "profiles.png", "flux.svg", "flux.png"})
+        EXPECT_EQ(read(dir_ / "a" / file), read(dir_ / "b" / file)) << file;
+    std::vector<std::string> other = small_run(dir_ / "c");
+    other.insert(other.end(), {"--seed", "2"});
+    ASSERT_EQ(run(other), 0) << err();
+    EXPECT_NE(read(dir_ / "a" / "summary.csv"), read(dir_ / "c" / "summary.csv"));
+}
+
+std::vector<std::string> small_sweep(const fs::path& output, const std::string& jobs) {
+    return {"sweep", "--vary",      "T_left", "--values", "500:1500:3", "--T-right",
+            "300",   "--particles", "30",     "--time",   "2",          "--warmup",
+            "0.5",   "--quiet",     "-j",     jobs,       "--output",   output.string()};
+}
+
+TEST_F(LabProgram, SweepOnOneOrTwoThreadsWritesTheSameFiles) {
+    ASSERT_EQ(run(small_sweep(dir_ / "one", "1")), 0) << err();
+    ASSERT_EQ(run(small_sweep(dir_ / "two", "2")), 0) << err();
+    const std::vector<std::string> rows = lines(read(dir_ / "one" / "sweep.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].rfind("point,parameter,value,T_left,", 0), 0u);
+    EXPECT_EQ(rows[1].rfind("1,T_left,500,500,300,", 0), 0u);
+    EXPECT_EQ(rows[3].rfind("3,T_left,1500,1500,300,", 0), 0u);
+    for (const char* file : {"sweep.csv", "sweep_fit.csv", "sweep.svg", "sweep.png"})
+        EXPECT_EQ(read(dir_ / "one" / file), read(dir_ / "two" / file)) << file;
+    EXPECT_NE(out().find("κ_eff"), std::string::npos);
+}
+
+struct BadCall {
+    std::vector<std::string> args;
+    std::string message;  // part of what standard error must say
+};
+
+class LabBadArguments : public LabProgram, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(LabBadArguments, ExitWithStatusTwoAndSayWhy) {
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--output", (dir_ / "never").string()});
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(err().find(GetParam().message), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(dir_ / "never"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabBadArguments,
+    ::testing::Values(BadCall{{}, "subcommand"}, BadCall{{"run", "--bogus"}, "--bogus"},
+                      BadCall{{"run", "--particles", "1"}, "--particles"},
+                      BadCall{{"run", "--particles", "many"}, "--particles"},
+                      BadCall{{"run", "--T-left", "-5"}, "--T-left"},
+                      BadCall{{"run", "--speed", "9"}, "--speed"},
+                      BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
+                      BadCall{{"run", "--time", "0"}, "--time"},
+                      BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
+                      BadCall{{"sweep", "--values", "1,2"}, "--vary"},
+                      BadCall{{"sweep", "--vary", "colour", "--values", "1,2"}, "colour"},
+                      BadCall{{"sweep", "--vary", "T_left", "--values", "500:900"}, "--values"},
+                      BadCall{{"sweep", "--vary", "particles", "--values", "10,1"}, "--particles"},
+                      BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "-j", "0"},
+                              "--jobs"}));
+
+TEST_F(LabProgram, UnwritableOutputFolderFailsBeforeAnySimulation) {
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // Root may write anywhere; a plain file where the folder should be stops everyone.
+    std::ofstream(dir_ / "file") << "x";
+    for (const fs::path& output : {locked / "out", dir_ / "file"}) {
+        std::vector<std::string> args = small_run(output);
+        args[std::find(args.begin(), args.end(), "--time") - args.begin() + 1] = "100000";
+        if (output == dir_ / "file" || access(locked.c_str(), W_OK) != 0) {
+            EXPECT_EQ(run(args), 2) << output;
+            EXPECT_NE(err().find("output folder"), std::string::npos) << err();
+        }
+    }
+}
+
+TEST_F(LabProgram, HelpAndVersionSucceed) {
+    EXPECT_EQ(run({"sweep", "--help"}), 0);
+    EXPECT_NE(out().find("--vary"), std::string::npos);
+    EXPECT_NE(out().find("--jobs"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out().rfind("kelvarium-lab ", 0), 0u);
+}
+
+// The first point is quick, the second would run for many seconds: Ctrl-C during the second must
+// leave the first one's row and a figure of it, every file complete.
+TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
+    const fs::path output = dir_ / "out";
+    const pid_t pid = start({"sweep",        "--vary", "particles", "--values", "20,5000",
+                             "--box-width",  "10",     "--T-left",  "1500",     "--T-right",
+                             "300",          "--time", "200",       "--speed",  "5",
+                             "--warmup",     "0",      "-j",        "1",        "--output",
+                             output.string()},
+                            dir_.path());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (lines(read(output / "sweep.csv")).size() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGINT);
+    EXPECT_EQ(wait_status(pid), 130);
+    EXPECT_NE(err().find("Interrupted: 1 of 2 points"), std::string::npos) << err();
+
+    const std::vector<std::string> rows = lines(read(output / "sweep.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(fields(rows[1]), fields(rows[0]));
+    EXPECT_EQ(rows[1].rfind("1,particles,20,", 0), 0u);
+    const std::string svg = read(output / "sweep.svg");
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(output))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+}  // namespace
+}  // namespace kelvarium::lab
