@@ -84,14 +84,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Kelvarium developers <kelvarium@packages.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive lesson on heat conduction in a gas")
+# The summary above is the first line; CPack indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Kelvarium shows a two-dimensional gas of hard disks between a hot and a cold
- wall. Students change the wall temperatures, the number of particles, the
- speed and the particle size, follow tagged particles, and read the heat that
- crosses the middle of the box on a live graph. The program also holds the
- theory as paged documents, a tutorial and a guided first-run tour, in
- English and Russian.")
+    "Kelvarium shows a two-dimensional gas of hard disks between a hot and a cold
+wall. Students change the wall temperatures, the number of particles, the
+speed and the particle size, follow tagged particles, and read the heat that
+crosses the middle of the box on a live graph. The program also holds the
+theory as paged documents, a tutorial and a guided first-run tour, in
+English and Russian.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

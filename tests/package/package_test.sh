@@ -28,7 +28,10 @@ trap cleanup EXIT
 
 # --- build ------------------------------------------------------------------
 
-if ! (cd "$build_dir" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
+# Compressed with gzip rather than the package's xz: the same files and fields
+# in a few seconds instead of most of a minute of compressing the program.
+if ! (cd "$build_dir" && cpack -G DEB -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+    >"$work/cpack.log" 2>&1); then
     cat "$work/cpack.log" >&2
     echo "FAIL: cpack could not build the package" >&2
     exit 1
@@ -101,13 +104,23 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Section)" == education ]] || fail "Section is '$(field Section)'"
 [[ -n "$(field Installed-Size)" ]] || fail "no Installed-Size"
 depends=$(field Depends)
+# One package name a line, without versions or alternatives' bars.
+tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | grep . >"$work/depends"
 # Libraries found by dpkg-shlibdeps, and the fonts the program looks up by name.
 for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcairo2 libfontconfig1 \
     libc6 libstdc++6 fonts-roboto-unhinted fonts-dejavu-core fonts-liberation2; do
-    grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+    grep -qxF "$dep" "$work/depends" || fail "Depends lacks $dep: $depends"
 done
-if grep -qE -- '-dev( |,|$)' <<<"$depends"; then
+if grep -q -- '-dev$' "$work/depends"; then
     fail "Depends names a development package: $depends"
+fi
+
+# Debian's own checks: warnings are allowed (listed in the log), errors are not.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian: $(grep '^E:' "$work/lintian.log")"
+else
+    fail "lintian is not installed (make deps installs it)"
 fi
 
 # --- unpack and validate ------------------------------------------------------------
