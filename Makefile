@@ -1,4 +1,4 @@
-# Project commands: make deps | run | test | bench | theory | format | clean
+# Project commands: make deps | run | test | package | bench | theory | format | clean
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -12,9 +12,10 @@ PACKAGES := g++ make cmake pkg-config \
 	libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-dejavu-core fonts-liberation2 \
-	libcli11-dev libplplot-dev plplot-driver-cairo
+	libcli11-dev libplplot-dev plplot-driver-cairo \
+	dpkg-dev fakeroot file desktop-file-utils appstream lintian
 
-.PHONY: deps configure build run test bench theory format clean
+.PHONY: deps configure build build-all run test package bench theory format clean
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -22,15 +23,25 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVARIUM_WERROR=$(WERROR) >/dev/null
 
+# The programs, their resources and manual pages; the tests are built by `make test`.
 build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kelvarium_programs
+
+build-all: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Both programs (the lab tool is small), not the tests.
 run: build
 	@$(BUILD_DIR)/kelvarium
 
-test: build
+test: build-all
 	@cd $(BUILD_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		ctest -j $(JOBS) --output-on-failure --timeout 300
+
+# The Debian package, written to $(BUILD_DIR)/package.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/package/*.deb
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVARIUM_BENCH=ON >/dev/null
