@@ -38,7 +38,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr Size SCREEN{1280, 800};
-// Generous: the sanitizer build runs the same walk several times slower.
+// Generous: the sanitizer build runs the same walk several times slower, and a busy machine
+// slows the start most of all.
+constexpr auto START_TIMEOUT = 240s;
 constexpr auto STEP_TIMEOUT = 60s;
 
 const fs::path SHOTS = fs::path(KELVARIUM_BINARY).parent_path() / "e2e";
@@ -111,9 +113,9 @@ class EndToEnd : public AppTest {
     }
 
     // Waits until `accept` holds for the screen; saves the last screenshot as `name` either way.
-    Screenshot await(const std::string& name,
-                     const std::function<bool(const Screenshot&)>& accept) {
-        const auto deadline = std::chrono::steady_clock::now() + STEP_TIMEOUT;
+    Screenshot await(const std::string& name, const std::function<bool(const Screenshot&)>& accept,
+                     std::chrono::seconds timeout = STEP_TIMEOUT) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         Screenshot shot = x->screenshot();
         while (!accept(shot) && std::chrono::steady_clock::now() < deadline && program->running()) {
             std::this_thread::sleep_for(100ms);
@@ -124,10 +126,12 @@ class EndToEnd : public AppTest {
         return shot;
     }
     // Waits until `region` of the screen looks like the same region of the twin's frame.
-    Screenshot await_twin(const std::string& name, const IntRect& region) {
-        return await(name, [&](const Screenshot& shot) {
-            return agreement(shot, app->screen, region) >= 0.97;
-        });
+    Screenshot await_twin(const std::string& name, const IntRect& region,
+                          std::chrono::seconds timeout = STEP_TIMEOUT) {
+        return await(
+            name,
+            [&](const Screenshot& shot) { return agreement(shot, app->screen, region) >= 0.97; },
+            timeout);
     }
     // The twin's frame as a screenshot.
     Screenshot twin_shot() const {
@@ -163,7 +167,7 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
     ASSERT_TRUE(menu.onboarding.active());
 
     // First run: the menu tour; Escape skips it.
-    await_twin("01-menu-tour", whole);
+    await_twin("01-menu-tour", whole, START_TIMEOUT);
     x->move_to(centre(menu.card_rect));
     x->key(XK_Escape);
     push_key(SDLK_ESCAPE);

@@ -92,16 +92,22 @@ XSession::XSession(Size size) {
     }
     display_name_ = ":" + number;
     display_ = XOpenDisplay(display_name_.c_str());
-    if (!display_)
-        throw std::runtime_error("cannot open the display " + display_name_);
     int event_base, error_base, major, minor;
-    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
-        throw std::runtime_error("the X server lacks the XTEST extension");
+    if (!display_ || !XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+        stop();
+        throw std::runtime_error("cannot use the display " + display_name_ +
+                                 " with the XTEST extension");
+    }
 }
 
 XSession::~XSession() {
+    stop();
+}
+
+void XSession::stop() {
     if (display_)
         XCloseDisplay(display_);
+    display_ = nullptr;
     if (server_ > 0) {
         kill(server_, SIGTERM);
         int status = 0;
@@ -109,6 +115,7 @@ XSession::~XSession() {
             kill(server_, SIGKILL);
             waitpid(server_, &status, 0);
         }
+        server_ = -1;
     }
 }
 
@@ -116,10 +123,11 @@ Screenshot XSession::screenshot() const {
     const Window root = DefaultRootWindow(display_);
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, root, &attributes);
-    std::unique_ptr<XImage, int (*)(XImage*)> image(
+    const auto destroy = [](XImage* image) { XDestroyImage(image); };
+    std::unique_ptr<XImage, decltype(destroy)> image(
         XGetImage(display_, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                   AllPlanes, ZPixmap),
-        XDestroyImage);
+        destroy);
     Screenshot shot;
     if (!image)
         return shot;

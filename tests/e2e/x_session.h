@@ -48,6 +48,8 @@ class XSession {
     void key(unsigned long keysym);
 
   private:
+    void stop();
+
     pid_t server_ = -1;
     std::string display_name_;
     _XDisplay* display_ = nullptr;
