@@ -187,25 +187,33 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
         click_both(centre(callout));
     }
     ASSERT_FALSE(demo.onboarding.active());
-    const Json state = read_json_file(program_home->path() / "Kelvarium/onboarding_state.json");
-    EXPECT_EQ(state, Json::parse(R"({"menu_done": true, "demo_done": true})"));
+    // The program records both tours as done once it has seen the last click.
+    const fs::path state = program_home->path() / "Kelvarium/onboarding_state.json";
+    const Json done = Json::parse(R"({"menu_done": true, "demo_done": true})");
+    const auto deadline = std::chrono::steady_clock::now() + STEP_TIMEOUT;
+    while (read_json_file(state) != done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(read_json_file(state), done);
 
     // The left wall's slider dragged to its hottest end turns the wall red.
     const IntRect wall = *demo._wall_rect("left");
     const Screenshot cool = await_twin("04-demo", demo.slider_T_left->card_rect);
     const Color before = mean_color(cool, wall);
     const SliderImpl_& knob = demo.slider_T_left->slider;
-    x->press(knob.knob_center());
+    // The knob follows the polled pointer frame by frame, so the button stays down until the
+    // wall has changed.
+    const Point grab = knob.knob_center();
+    const Point end{knob.track.right() + 20, grab.y};
+    x->press(grab);
     for (int step = 1; step <= 8; ++step) {
-        x->move_to(
-            {knob.knob_center().x + (knob.track.right() + 20 - knob.knob_center().x) * step / 8,
-             knob.knob_center().y});
+        x->move_to({grab.x + (end.x - grab.x) * step / 8, grab.y});
+        std::this_thread::sleep_for(100ms);
     }
-    x->release({knob.track.right() + 20, knob.knob_center().y});
     await("05-left-wall-hot", [&](const Screenshot& shot) {
         const Color after = mean_color(shot, wall);
         return after.r - after.b > before.r - before.b + 60;
     });
+    x->release(end);
 
     // Add particles: tagged particles appear, and with them the wall-hit counters above the box.
     const IntRect above_box{demo.sim_rect.x, 0, demo.sim_rect.w / 2, demo.sim_rect.y};

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -102,8 +103,8 @@ std::vector<BadInput> cases() {
         {"ConfigTruncated", UserConfig, Text, truncated(config), Stops, "not valid JSON"},
         {"ConfigTopLevelList", UserConfig, Text, "[1, 2]", Stops, "not a JSON object"},
         {"ConfigFpsAsText", UserConfig, Text, config_with("FPS", "\"sixty\""), Stops, "\"FPS\""},
-        {"ConfigLanguageFilesAsList", UserConfig, Text, config_json_with("language_files", Json::array()),
-         Stops, "\"language_files\""},
+        {"ConfigLanguageFilesAsList", UserConfig, Text,
+         config_json_with("language_files", Json::array()), Stops, "\"language_files\""},
         {"ConfigHugeNumber", UserConfig, Text, config_with("FPS", "1e999"), Stops,
          "not valid JSON"},
         {"ConfigNanAsText", UserConfig, Text, config_with("FPS", "\"NaN\""), Stops, "\"FPS\""},
@@ -150,7 +151,7 @@ std::vector<BadInput> cases() {
     };
 }
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -169,9 +170,12 @@ void hand_over(const fs::path& folder) {
         (void)lchown(entry.path().c_str(), NOBODY, NOBODY);
 }
 
-// Runs the program with `home` as its configuration folder; a program still running after
-// `grace` is asked to end with SIGTERM, one still running 60 s later is killed.
-Run run_program(const fs::path& home, bool as_other_user, std::chrono::milliseconds grace) {
+// Runs the program with `home` as its configuration folder until it ends by itself. When
+// `started` is given, the program is asked to end with SIGTERM a second after that file appears
+// (by then it has read every file it reads at start). One still running two minutes after it
+// began, or one after it was asked, is killed.
+ProgramRun run_program(const fs::path& home, bool as_other_user,
+                       const std::optional<fs::path>& started) {
     TempDir io("io");
     const fs::path out = io / "out", err = io / "err";
     const pid_t pid = fork();
@@ -190,22 +194,24 @@ Run run_program(const fs::path& home, bool as_other_user, std::chrono::milliseco
         _exit(127);
     }
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + grace;
-    bool asked = false;
+    const auto begin = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> seen, asked;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            if (asked) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
+        const auto now = std::chrono::steady_clock::now();
+        if (started && !seen && fs::exists(*started))
+            seen = now;
+        if (!asked && seen && now - *seen > 1s) {
             kill(pid, SIGTERM);
-            asked = true;
-            deadline = std::chrono::steady_clock::now() + 60s;
+            asked = now;
+        }
+        if (now - begin > 120s || (asked && now - *asked > 60s)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
         }
         std::this_thread::sleep_for(20ms);
     }
-    Run run;
+    ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = read_text_file(out);
     run.err = read_text_file(err);
@@ -262,7 +268,7 @@ TEST_P(BadInputTable, EndsClearlyOrFallsBackAndLeavesTheFileAlone) {
 
     switch (c.outcome) {
         case Outcome::Stops: {
-            const Run run = run_program(home.path(), other_user, 60s);
+            const ProgramRun run = run_program(home.path(), other_user, std::nullopt);
             EXPECT_EQ(run.status, 1) << run.err;
             EXPECT_EQ(run.out, "");
             EXPECT_NE(run.err.find(file.string()), std::string::npos) << run.err;
@@ -271,7 +277,9 @@ TEST_P(BadInputTable, EndsClearlyOrFallsBackAndLeavesTheFileAlone) {
             break;
         }
         case Outcome::RunsOn: {
-            const Run run = run_program(home.path(), other_user, 3s);
+            // The user's configuration is copied at start, before the tour state is read.
+            const ProgramRun run =
+                run_program(home.path(), other_user, home / "Kelvarium/config.json");
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "");
