@@ -64,6 +64,20 @@ double agreement(const Screenshot& shot, SDL_Surface* frame, const IntRect& regi
     return total ? double(same) / double(total) : 0.0;
 }
 
+// The same for two screenshots.
+double agreement(const Screenshot& a, const Screenshot& b, const IntRect& region) {
+    long same = 0, total = 0;
+    for (int y = region.y; y < region.bottom(); ++y) {
+        for (int x = region.x; x < region.right(); ++x) {
+            const Color p = a.at(x, y), q = b.at(x, y);
+            same +=
+                std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8;
+            ++total;
+        }
+    }
+    return total ? double(same) / double(total) : 0.0;
+}
+
 Color mean_color(const Screenshot& shot, const IntRect& region) {
     long r = 0, g = 0, b = 0, n = 0;
     for (int y = region.y; y < region.bottom(); ++y) {
@@ -200,14 +214,20 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
     const Screenshot cool = await_twin("04-demo", demo.slider_T_left->card_rect);
     const Color before = mean_color(cool, wall);
     const SliderImpl_& knob = demo.slider_T_left->slider;
-    // The knob follows the polled pointer frame by frame, so the button stays down until the
-    // wall has changed.
+    // The knob follows the polled pointer frame by frame: a small step first, held until the
+    // card's value has changed (the knob is grabbed), then the rest of the way, the button held
+    // until the wall has changed.
     const Point grab = knob.knob_center();
     const Point end{knob.track.right() + 20, grab.y};
+    const IntRect card = demo.slider_T_left->card_rect;
     x->press(grab);
-    for (int step = 1; step <= 8; ++step) {
-        x->move_to({grab.x + (end.x - grab.x) * step / 8, grab.y});
-        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    x->move_to({grab.x + 30, grab.y});
+    await("05-left-wall-knob-grabbed",
+          [&](const Screenshot& shot) { return agreement(shot, cool, card) < 0.99; });
+    for (int step = 1; step <= 6; ++step) {
+        x->move_to({grab.x + 30 + (end.x - grab.x - 30) * step / 6, grab.y});
+        std::this_thread::sleep_for(150ms);
     }
     await("05-left-wall-hot", [&](const Screenshot& shot) {
         const Color after = mean_color(shot, wall);
