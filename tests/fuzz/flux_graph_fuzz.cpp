@@ -27,6 +27,13 @@ App& application() {
 
 }  // namespace
 
+// The application is built once, before the first input, so that its start-up does not count
+// against the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    application();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     App& app = application();
     DemoScreen& screen = *app.demo_screen;

@@ -8,7 +8,10 @@ set -euo pipefail
 
 build=${1:?fuzz build folder}
 seconds=${2:?seconds per target}
-seeds="$(cd "$(dirname "$0")" && pwd)/corpus"
+here="$(cd "$(dirname "$0")" && pwd)"
+seeds="$here/corpus"
+export LSAN_OPTIONS="suppressions=$here/../sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 mkdir -p "$build/artifacts"
 status=0
