@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "simulation/settings.h"
@@ -15,9 +16,9 @@ using namespace kelvarium;
 namespace {
 
 void check_finite(const Simulation& gas) {
-    for (const auto* rows : {&gas.r(), &gas.v()}) {
-        for (const auto& row : *rows) {
-            for (double value : row) {
+    for (const ParticleRows* rows : {&gas.r(), &gas.v()}) {
+        for (const std::vector<double>* row : {&rows->x, &rows->y}) {
+            for (double value : *row) {
                 if (!std::isfinite(value))
                     fuzz::fail("a particle coordinate is not finite");
             }
