@@ -1,7 +1,10 @@
-# Project commands: make deps | run | test | package | bench | theory | format | clean
+# Project commands: make deps | run | test | test-sanitize | fuzz | package | bench | theory | theory-data | format | clean
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
+SAN_DIR     ?= build-sanitize
+FUZZ_DIR    ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR      := $(if $(filter true,$(CI)),ON,OFF)
 
@@ -13,9 +16,10 @@ PACKAGES := g++ make cmake pkg-config \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-dejavu-core fonts-liberation2 \
 	libcli11-dev libplplot-dev plplot-driver-cairo \
-	dpkg-dev fakeroot file desktop-file-utils appstream lintian
+	dpkg-dev fakeroot file desktop-file-utils appstream lintian \
+	clang libclang-rt-14-dev xvfb libxtst-dev
 
-.PHONY: deps configure build build-all run test package bench theory format clean
+.PHONY: deps configure build build-all run test test-sanitize fuzz package bench theory format clean
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -43,6 +47,27 @@ package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/package/*.deb
 
+# The program and every test built with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, lightly optimised; the soak is left out, since the
+# sanitizers' own bookkeeping is all its memory check would see.
+test-sanitize: deps
+	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DKELVARIUM_SANITIZE=ON -DKELVARIUM_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	@cd $(SAN_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+		ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest -j $(JOBS) --output-on-failure --timeout 900 -E '^(.*Soak.*|package)$$'
+
+# Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, with the
+# sanitizers); `make fuzz FUZZ_SECONDS=15` is the short run of CI.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKELVARIUM_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target kelvarium_fuzz_targets
+	@tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVARIUM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target kelvarium_bench
@@ -56,4 +81,4 @@ format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SAN_DIR) $(FUZZ_DIR)

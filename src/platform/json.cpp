@@ -8,11 +8,31 @@ namespace kelvarium {
 DataFileError::DataFileError(const std::filesystem::path& file, const std::string& problem)
     : std::runtime_error(file.string() + ": " + problem), file_(file) {}
 
+namespace {
+
+// No file the program reads nests more than a few levels; far deeper nesting would only
+// exhaust the stack of the recursive copies and writes that follow a read.
+constexpr int MAX_JSON_DEPTH = 128;
+
+struct TooDeep {};
+
+}  // namespace
+
 Json read_json_file(const std::filesystem::path& file) {
     const std::string text = read_text_file(file);
+    const auto limit_depth = [](int depth, Json::parse_event_t event, Json&) {
+        if (depth >= MAX_JSON_DEPTH && (event == Json::parse_event_t::object_start ||
+                                        event == Json::parse_event_t::array_start))
+            throw TooDeep{};
+        return true;
+    };
     try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text, limit_depth);
+    } catch (const TooDeep&) {
+        throw DataFileError(file,
+                            "nested more than " + std::to_string(MAX_JSON_DEPTH) + " levels deep");
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for a double.
         std::string what = e.what();
         // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
         if (const auto pos = what.find("] "); pos != std::string::npos)

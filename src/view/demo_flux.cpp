@@ -18,6 +18,9 @@ constexpr double ZERO_LINE_WIDTH = 3.0;
 constexpr double DATA_LINE_WIDTH = 2.0;
 // Samples closer in time than this are one reading (a frame in which the gas did not advance).
 constexpr double SAME_SAMPLE_TIME = 1e-09;
+// Every grid division gets a line and an axis label each frame: a count far beyond what a graph
+// has room for would only stall the drawing.
+constexpr int MAX_GRID_LINES = 100;
 
 bool finite_positive(double value) {
     return std::isfinite(value) && value > 0.0;
@@ -144,7 +147,8 @@ void Demo::_configure_flux_graph(const Json& config) {
         flux_axis_fixed_limits.reset();
 
     flux_grid_lines =
-        std::max(2, section_whole_number(section, "grid_lines", FLUX_GRAPH_DEFAULT_GRID_LINES));
+        std::clamp(section_whole_number(section, "grid_lines", FLUX_GRAPH_DEFAULT_GRID_LINES), 2,
+                   MAX_GRID_LINES);
     flux_grid_color = section_color(section, "grid_color").value_or(FLUX_GRID_COLOR);
     flux_follow_window_samples = std::max(
         8, section_whole_number(section, "follow_window_samples", FLUX_GRAPH_FOLLOW_WINDOW));

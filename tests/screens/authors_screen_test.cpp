@@ -126,6 +126,7 @@ TEST_F(AuthorsScreenTest, ContactsAddALabelAndTheirLines) {
 struct ColumnCase {
     Size window;
     int columns;
+    friend void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.window; }
 };
 
 class AuthorsColumnsTest : public AuthorsScreenTest,

@@ -15,6 +15,7 @@ namespace {
 struct FormatCase {
     double value;
     const char* text;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.value; }
 };
 
 class FluxNumberFormat : public ::testing::TestWithParam<FormatCase> {};
@@ -37,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FluxNumberFormat,
 struct TemplateCase {
     const char* pattern;
     const char* text;
+    friend void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.pattern; }
 };
 
 class HeatTemplate : public ::testing::TestWithParam<TemplateCase> {};

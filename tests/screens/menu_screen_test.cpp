@@ -74,6 +74,7 @@ struct ShrinkCase {
     int header_height;
     IntRect card;
     int button_height, button_gap, padding;
+    friend void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.window; }
 };
 
 class MenuShrinkTest : public MenuScreenTest, public ::testing::WithParamInterface<ShrinkCase> {};
@@ -137,6 +138,7 @@ TEST_F(MenuScreenTest, FittingShrinksTwoPointsAtATimeAndNeverBelow18) {
 struct LanguageButtonCase {
     std::string language;
     std::string label;
+    friend void PrintTo(const LanguageButtonCase& c, std::ostream* os) { *os << c.language; }
 };
 
 class MenuLanguageButtonTest : public MenuScreenTest,

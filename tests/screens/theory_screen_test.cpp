@@ -119,6 +119,7 @@ struct ZoomCase {
     double zoom;
     Size page;
     int limit;
+    friend void PrintTo(const ZoomCase& c, std::ostream* os) { *os << "zoom " << c.zoom; }
 };
 
 class TheoryZoomTest : public TheoryScreenTest, public ::testing::WithParamInterface<ZoomCase> {};

@@ -98,6 +98,9 @@ TEST_F(DemoTest, FluxGraphSectionFallsBackValueByValue) {
         {"grid_lines raised to two",
          {{"grid_lines", 1}},
          [](const Demo& d) { EXPECT_EQ(d.flux_grid_lines, 2); }},
+        {"grid_lines held to a hundred, which the graph and its labels can draw",
+         {{"grid_lines", 2e9}},
+         [](const Demo& d) { EXPECT_EQ(d.flux_grid_lines, 100); }},
         {"fractions negative",
          {{"follow_padding_fraction", -1}, {"extra_padding_fraction", "x"}},
          [](const Demo& d) {

@@ -1,0 +1,110 @@
+// Long runs: a million steps of a full gas between a hot and a cold wall, and
+// twenty thousand frames of the demo screen with everything switched on. The
+// state stays finite and inside its box, the energy stays in bounds, and the
+// memory stops growing once the program has warmed up.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/random.h"
+#include "screens/demo_screen.h"
+#include "simulation/simulation.h"
+#include "support/app_fixture.h"
+
+namespace kelvarium {
+namespace {
+
+// Resident memory of this process, in bytes.
+long resident_bytes() {
+    long pages_total = 0, pages_resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2)
+            pages_resident = 0;
+        std::fclose(statm);
+    }
+    return pages_resident * sysconf(_SC_PAGESIZE);
+}
+
+constexpr long ONE_MB = 1 << 20;
+
+// One way of making the walls; every wall model the gas offers gets a row.
+struct WallModelCase {
+    const char* name;
+    std::function<void(Simulation&)> choose;
+};
+
+void PrintTo(const WallModelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Soak : public ::testing::TestWithParam<WallModelCase> {};
+
+TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
+    Random::shared().seed(5);
+    Simulation gas({.R = 0.01, .particles_cnt = 500, .T = 500.0, .m = 2e-05}, {2000.0, 100.0},
+                   HeatFluxConfig{.average_window = 0.05});
+    gas.set_box_width(3.2);
+    GetParam().choose(gas);
+    const double W = gas.get_box_width(), R = gas.R();
+
+    long warm = 0;
+    for (long step = 1; step <= 1'000'000; ++step) {
+        gas.next();
+        const double dt = gas.dt();
+        const ParticleRows& r = gas.r();
+        const ParticleRows& v = gas.v();
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const double mx = std::abs(v.x[i]) * dt, my = std::abs(v.y[i]) * dt;
+            // A particle is never further outside its allowed band than one move.
+            if (!(r.x[i] >= R - mx && r.x[i] <= W - R + mx && r.y[i] >= R - my &&
+                  r.y[i] <= 1.0 - R + my && std::isfinite(v.x[i]) && std::isfinite(v.y[i]))) {
+                FAIL() << "step " << step << ", particle " << i << " at (" << r.x[i] << ", "
+                       << r.y[i] << ") moving (" << v.x[i] << ", " << v.y[i] << ")";
+            }
+        }
+        if (step % 1000 == 0) {
+            // The mean kinetic temperature stays between half the cold wall and twice the hot.
+            const double T = gas.T();
+            ASSERT_TRUE(T > 50.0 && T < 4000.0) << "step " << step << ": T = " << T;
+            ASSERT_TRUE(std::isfinite(gas.get_cumulative_midplane_heat())) << "step " << step;
+        }
+        if (step == 100'000)
+            warm = resident_bytes();
+    }
+    EXPECT_LT(resident_bytes() - warm, ONE_MB);
+}
+
+INSTANTIATE_TEST_SUITE_P(WallModels, Soak,
+                         ::testing::Values(WallModelCase{"ThermalWalls", [](Simulation&) {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SoakDemoScreen : public testing::AppTest {};
+
+TEST_F(SoakDemoScreen, TwentyThousandFramesWithTaggedTrailAndGraphKeepMemoryFlat) {
+    make_app({1600, 900});
+    DemoScreen& demo = *app->demo_screen;
+    app->active_screen = &demo;
+    app->onboarding_demo_done = true;
+    demo.add_marked_particles();
+    demo.toggle_trail();
+    demo._flux_border_enabled = true;
+    ASSERT_TRUE(demo.demo->has_tagged_particles());
+    ASSERT_TRUE(demo.demo->trail_enabled);
+
+    long warm = 0;
+    for (int frame = 1; frame <= 20'000; ++frame) {
+        demo._check_events();
+        demo._update_screen();
+        if (frame == 2'000)
+            warm = resident_bytes();
+    }
+    EXPECT_GT(demo.demo->midplane_flux_samples.size(), 100u);
+    EXPECT_LT(resident_bytes() - warm, ONE_MB);
+}
+
+}  // namespace
+}  // namespace kelvarium
