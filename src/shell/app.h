@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/geometry.h"
+#include "shell/frame_clock.h"
 
 namespace kelvarium {
 
@@ -24,19 +25,6 @@ class AuthorsScreen;
 class TheoryScreen;
 class DemoScreen;
 class TutorialScreen;
-
-// Paces the frame loop by sleeping, never by spinning.
-class FrameClock {
-  public:
-    FrameClock();
-    // Waits until 1/fps seconds have passed since the previous tick; a
-    // non-positive or non-finite rate does not wait. Returns the seconds
-    // since the previous tick.
-    double tick(double fps);
-
-  private:
-    Uint64 last_;
-};
 
 struct AppOptions {
     // A window of this size instead of a full-screen one at the first
