@@ -11,7 +11,8 @@ PACKAGES := g++ make cmake pkg-config \
 	libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev \
 	libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	fonts-dejavu-core fonts-liberation2
+	fonts-dejavu-core fonts-liberation2 \
+	fonts-roboto
 
 .PHONY: deps configure build run test bench theory format clean
 
