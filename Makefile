@@ -17,7 +17,8 @@ PACKAGES := g++ make cmake pkg-config \
 	fonts-dejavu-core fonts-liberation2 \
 	libcli11-dev libplplot-dev plplot-driver-cairo \
 	dpkg-dev fakeroot file desktop-file-utils appstream lintian \
-	clang libclang-rt-14-dev xvfb libxtst-dev
+	clang libclang-rt-14-dev xvfb libxtst-dev \
+	fonts-roboto
 
 .PHONY: deps configure build build-all run test test-sanitize fuzz package bench theory format clean
 

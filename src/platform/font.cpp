@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/painter.h"
 
@@ -27,8 +30,9 @@ bool is_generic_family(const std::string& family) {
 }
 
 // One fontconfig match. For a named family the match counts only when the
-// matched face really belongs to that family; fontconfig would otherwise
-// substitute something else.
+// matched face belongs to that family or to one that fontconfig's rules
+// declare metric-compatible with it (Liberation Sans for Arial): anything
+// else is fontconfig's fallback, and the next family of the list is tried.
 std::optional<FontFace> match(const std::string& family, bool bold, bool exact) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -37,6 +41,18 @@ std::optional<FontFace> match(const std::string& family, bool bold, bool exact) 
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+
+    // The rules add a metric-compatible family bound "same" to the one asked
+    // for; generic fallbacks are bound weakly.
+    std::vector<std::string> accepted{lower(family)};
+    FcValue value;
+    FcValueBinding binding;
+    for (int i = 0;
+         FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+        if (binding == FcValueBindingSame && value.type == FcTypeString)
+            accepted.push_back(lower(reinterpret_cast<const char*>(value.u.s)));
+    }
+
     FcResult result = FcResultNoMatch;
     FcPattern* found = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
@@ -50,7 +66,8 @@ std::optional<FontFace> match(const std::string& family, bool bold, bool exact) 
         FcChar8* name = nullptr;
         for (int i = 0; exact && FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch;
              ++i) {
-            if (lower(reinterpret_cast<const char*>(name)) == lower(family))
+            const std::string matched = lower(reinterpret_cast<const char*>(name));
+            if (std::find(accepted.begin(), accepted.end(), matched) != accepted.end())
                 family_ok = true;
         }
         if (family_ok) {
@@ -81,7 +98,53 @@ std::optional<FontFace> cached_match(const std::string& family, bool bold, bool 
     return cache[key] = match(family, bold, exact);
 }
 
+// Every font file is read into memory once and every size is opened from
+// that copy: a face opened from its file reads it in small pieces for each
+// glyph it renders or measures, tens of thousands of system calls at start.
+std::mutex files_mutex;
+std::map<std::filesystem::path, std::shared_ptr<const std::string>> files;
+
+std::shared_ptr<const std::string> font_file_contents(const std::filesystem::path& file) {
+    std::lock_guard<std::mutex> guard(files_mutex);
+    if (const auto it = files.find(file); it != files.end())
+        return it->second;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(file.string() + ": cannot read font file");
+    auto contents = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
+    files.emplace(file, contents);
+    return contents;
+}
+
 }  // namespace
+
+void override_font_folder(const std::optional<std::filesystem::path>& folder) {
+    std::lock_guard<std::mutex> guard(cache_mutex);
+    cache.clear();
+    if (!FcInit())
+        return;
+    static FcConfig* const system = FcConfigReference(nullptr);
+    if (!folder) {
+        FcConfigSetCurrent(system);
+        return;
+    }
+    // The system's matching rules, and only the fonts of the folder.
+    FcConfig* config = FcConfigCreate();
+    FcChar8* rules = FcConfigFilename(reinterpret_cast<const FcChar8*>("conf.d"));
+    const std::string xml = std::string("<fontconfig>") +
+                            (rules ? "<include ignore_missing=\"yes\">" +
+                                         std::string(reinterpret_cast<char*>(rules)) + "</include>"
+                                   : std::string()) +
+                            "<dir>" + folder->string() + "</dir><cachedir>" +
+                            (*folder / ".fontconfig").string() + "</cachedir></fontconfig>";
+    FcStrFree(rules);
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                       FcTrue) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+}
 
 std::optional<FontFace> find_font_face(std::span<const std::string> families, bool bold) {
     for (const std::string& family : families) {
@@ -105,7 +168,9 @@ Font::Font(const FontFace& face, int pixel_size, bool bold)
     if (!TTF_WasInit() && TTF_Init() != 0) {
         throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
     }
-    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixel_size_, face.index);
+    file_ = font_file_contents(face.file);
+    SDL_RWops* stream = SDL_RWFromConstMem(file_->data(), int(file_->size()));
+    TTF_Font* font = stream ? TTF_OpenFontIndexRW(stream, 1, pixel_size_, face.index) : nullptr;
     if (!font) {
         throw std::runtime_error(face.file.string() + ": cannot open font (" + TTF_GetError() +
                                  ")");

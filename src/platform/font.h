@@ -27,6 +27,9 @@ struct FontFace {
 std::optional<FontFace> find_font_face(std::span<const std::string> families, bool bold);
 // fontconfig's default sans-serif face; the last resort of every lookup.
 std::optional<FontFace> default_font_face(bool bold);
+// Limits every later lookup to the font files in `folder`, matched by the
+// system's rules (tests); nullopt gives the system's fonts back.
+void override_font_folder(const std::optional<std::filesystem::path>& folder);
 
 class Font {
   public:
@@ -46,6 +49,9 @@ class Font {
     struct Close {
         void operator()(TTF_Font* font) const;
     };
+    // The font file's bytes, shared by every size opened from it; they stay
+    // while a face reads from them.
+    std::shared_ptr<const std::string> file_;
     std::shared_ptr<TTF_Font> font_;
     int pixel_size_ = 0;
     bool bold_ = false;

@@ -76,12 +76,18 @@ Image Image::from_rgb(const unsigned char* pixels, int width, int height, int st
     cairo_surface_flush(target);
     unsigned char* out = cairo_image_surface_get_data(target);
     const int out_stride = cairo_image_surface_get_stride(target);
-    const int n = has_alpha ? 4 : 3;
     for (int y = 0; y < height; ++y) {
         const unsigned char* in = pixels + y * stride;
         auto* out_row = reinterpret_cast<std::uint32_t*>(out + y * out_stride);
-        for (int x = 0; x < width; ++x, in += n) {
-            out_row[x] = premultiply(in[0], in[1], in[2], has_alpha ? in[3] : 255);
+        if (has_alpha) {
+            for (int x = 0; x < width; ++x, in += 4)
+                out_row[x] = premultiply(in[0], in[1], in[2], in[3]);
+        } else {
+            // Opaque pixels need no premultiplying: a document page is
+            // millions of them.
+            for (int x = 0; x < width; ++x, in += 3)
+                out_row[x] = 0xff000000u | (std::uint32_t(in[0]) << 16) |
+                             (std::uint32_t(in[1]) << 8) | in[2];
         }
     }
     cairo_surface_mark_dirty(target);
@@ -141,6 +147,20 @@ void Image::clear(Color color) {
     cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
+}
+
+void Image::fill_row(int y, Color color) {
+    if (!surface_ || y < 0 || y >= height())
+        return;
+    cairo_surface_t* target = surface_.get();
+    cairo_surface_flush(target);
+    auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target) +
+                                                 y * cairo_image_surface_get_stride(target));
+    const std::uint32_t value = 0xff000000u | (std::uint32_t(color.r & 0xff) << 16) |
+                                (std::uint32_t(color.g & 0xff) << 8) |
+                                std::uint32_t(color.b & 0xff);
+    std::fill_n(row, width(), value);
+    cairo_surface_mark_dirty_rectangle(target, 0, y, width(), 1);
 }
 
 Color surface_pixel(SDL_Surface* surface, int x, int y) {

@@ -47,6 +47,8 @@ class Image {
     // The colour at a pixel, alpha undone.
     Color pixel(int x, int y) const;
     void clear(Color color = {0, 0, 0, 0});
+    // Sets every pixel of row y to an opaque colour.
+    void fill_row(int y, Color color);
 
     cairo_surface_t* surface() const { return surface_.get(); }
 

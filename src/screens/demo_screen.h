@@ -153,6 +153,8 @@ class DemoScreen : public ResponsiveScreen {
 
     void _check_events() override;
     void _update_screen() override;
+    // The gas runs on every frame.
+    bool moving() const override { return true; }
     void on_language_change() override;
 
     // --- Controls ---

@@ -1,6 +1,7 @@
 #include "screens/theory_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -22,8 +23,8 @@ namespace {
 
 // Page images are several megabytes each. Once the allocator has seen such
 // blocks freed it keeps serving them from its heap and holds on to the
-// memory after they are freed again, so without this every language switch
-// would leave the previous document's pages resident.
+// memory after they are freed again, so without this a closed document
+// would leave its pages resident.
 void return_freed_memory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -90,11 +91,34 @@ ButtonOptions nav_button_options(int font_size) {
 
 TheoryScreen::TheoryScreen(App& app_)
     : ResponsiveScreen(app_), lang(&Language::instance()), lang_code(lang->lang()) {
-    _load_pdf_pages();
+    // The document waits until the screen is first shown: start-up does not
+    // pay for it.
     TheoryScreen::_relayout(app.window_size);
 }
 
+TheoryScreen::~TheoryScreen() {
+    _close_document();
+}
+
 // ---- The document ----------------------------------------------------------
+
+void TheoryScreen::_ensure_loaded() {
+    if (loaded_)
+        return;
+    _load_pdf_pages();
+    _scale_pages(page_view_rect.w, page_view_rect.h);
+    _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
+    _update_page_label();
+}
+
+void TheoryScreen::_close_document() {
+    if (prefetch_.image.valid())
+        prefetch_.image.wait();
+    prefetch_ = {};
+    rendered_.clear();
+    scaled_pages = {};
+    document_.reset();
+}
 
 void TheoryScreen::_load_pdf_pages() {
     // The old pages go first, so two documents are never held at once, and
@@ -102,8 +126,9 @@ void TheoryScreen::_load_pdf_pages() {
     struct ReturnFreedMemory {
         ~ReturnFreedMemory() { return_freed_memory(); }
     } give_back;
-    original_pages = {};
-    scaled_pages = {};
+    _close_document();
+    loaded_ = true;
+    page_sizes.clear();
     status_lines.clear();
     page_index = 0;
 
@@ -120,14 +145,115 @@ void TheoryScreen::_load_pdf_pages() {
         return;
     }
     try {
-        original_pages = render_pdf_pages(path, PDF_RENDER_SCALE);
+        auto document = std::make_unique<PdfDocument>(path);
+        const int count = document->page_count();
+        std::vector<Size> sizes;
+        sizes.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            sizes.push_back(document->page_size(i, PDF_RENDER_SCALE));
+        page_sizes = std::move(sizes);
+        document_ = std::move(document);
+        document_path_ = path;
     } catch (const std::exception& failure) {
-        original_pages = {};
         status_lines = _status_message("load_error", failure.what());
         return;
     }
-    if (original_pages.empty())
+    if (page_sizes.empty())
         status_lines = _status_message("empty_pdf", path.string());
+}
+
+// A page that cannot be rendered is reported like a document that cannot be
+// read: the message replaces the pages.
+void TheoryScreen::_show_render_failure(const std::string& message) {
+    _close_document();
+    page_sizes.clear();
+    page_index = 0;
+    page_scroll = 0;
+    page_scroll_limit = 0;
+    status_lines = _status_message("load_error", message);
+    _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
+    _update_page_label();
+}
+
+// ---- Pages -----------------------------------------------------------------
+
+double TheoryScreen::_render_scale(int index) const {
+    const Size size = page_sizes.at(std::size_t(index));
+    const double pixels = double(size.width) * double(size.height);
+    if (pixels <= MAX_PAGE_PIXELS)
+        return PDF_RENDER_SCALE;
+    return PDF_RENDER_SCALE * std::sqrt(MAX_PAGE_PIXELS / pixels);
+}
+
+std::size_t TheoryScreen::_page_bytes_estimate(int index) const {
+    const Size size = page_sizes.at(std::size_t(index));
+    const double ratio = _render_scale(index) / PDF_RENDER_SCALE;
+    return std::size_t(4.0 * (size.width * ratio + 1) * (size.height * ratio + 1));
+}
+
+namespace {
+
+std::size_t image_bytes(const Image& image) {
+    return std::size_t(image.width()) * std::size_t(image.height()) * 4;
+}
+
+}  // namespace
+
+std::size_t TheoryScreen::page_image_bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [index, image] : rendered_)
+        bytes += image_bytes(image);
+    for (const PlacedImage& page : scaled_pages)
+        bytes += image_bytes(page.image);
+    return bytes;
+}
+
+void TheoryScreen::_collect_prefetch(bool wait) {
+    if (!prefetch_.image.valid())
+        return;
+    if (!wait && prefetch_.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const int index = prefetch_.index;
+    prefetch_.index = -1;
+    try {
+        Image image = prefetch_.image.get();
+        if (std::abs(index - page_index) <= 1)
+            rendered_[index] = std::move(image);
+    } catch (const std::exception&) {
+        // The page is rendered again when it is shown, and a failure then
+        // is reported.
+    }
+}
+
+Image TheoryScreen::_rendered_page(int index) {
+    _collect_prefetch(prefetch_.index == index);
+    if (const auto kept = rendered_.find(index); kept != rendered_.end())
+        return kept->second;
+    Image image = document_->render_page(index, _render_scale(index));
+    rendered_[index] = image;
+    return image;
+}
+
+void TheoryScreen::_keep_pages_near(int index) {
+    _collect_prefetch(false);
+    std::erase_if(rendered_,
+                  [index](const auto& page) { return std::abs(page.first - index) > 1; });
+    // Should the neighbours not fit beside the page on show, they go.
+    if (page_image_bytes() > PAGE_MEMORY_LIMIT)
+        std::erase_if(rendered_, [index](const auto& page) { return page.first != index; });
+
+    const int next = index + 1;
+    if (next >= int(page_sizes.size()) || rendered_.contains(next) || prefetch_.image.valid())
+        return;
+    if (page_image_bytes() + _page_bytes_estimate(next) > PAGE_MEMORY_LIMIT)
+        return;
+    // The worker opens the file itself: it touches nothing the main thread
+    // uses, and hands its page back through the future.
+    prefetch_.index = next;
+    prefetch_.image =
+        std::async(std::launch::async, [file = document_path_, next, scale = _render_scale(next)] {
+            return PdfDocument(file).render_page(next, scale);
+        });
 }
 
 std::vector<std::string> TheoryScreen::_status_message(const std::string& key,
@@ -148,7 +274,8 @@ void TheoryScreen::_relayout(Size size) {
     const int H = std::max(size.height, 620);
     if (lang->lang() != lang_code) {
         lang_code = lang->lang();
-        _load_pdf_pages();
+        if (loaded_)
+            _load_pdf_pages();
     }
 
     margin_x_ = std::max(56, int(W * 0.08));
@@ -184,14 +311,14 @@ void TheoryScreen::_relayout(Size size) {
 
 void TheoryScreen::_scale_pages(int view_width, int view_height) {
     scaled_pages.clear();
-    if (original_pages.empty()) {
+    if (page_sizes.empty()) {
         page_scroll = 0;
         page_scroll_limit = 0;
         return;
     }
-    for (const Image& page : original_pages) {
-        const double sw = page.width();
-        const double sh = page.height();
+    for (const Size& page : page_sizes) {
+        const double sw = page.width;
+        const double sh = page.height;
         const double fit =
             std::min(std::max(1.0, view_width - 32.0) / sw, std::max(1.0, view_height - 32.0) / sh);
         const double s = fit * page_zoom;
@@ -206,9 +333,14 @@ void TheoryScreen::_scale_pages(int view_width, int view_height) {
 }
 
 const Image& TheoryScreen::_current_page_image() {
-    PlacedImage& page = scaled_pages.at(page_index);
-    if (page.image.empty())
-        page.image = original_pages.at(page_index).scaled({page.rect.w, page.rect.h});
+    PlacedImage& page = scaled_pages.at(std::size_t(page_index));
+    if (page.image.empty()) {
+        // Only the page on show keeps its scaled image.
+        for (PlacedImage& other : scaled_pages)
+            other.image = Image();
+        page.image = _rendered_page(page_index).scaled({page.rect.w, page.rect.h});
+        _keep_pages_near(page_index);
+    }
     return page.image;
 }
 
@@ -296,10 +428,10 @@ void TheoryScreen::_build_zoom_slider(int W) {
 void TheoryScreen::_update_page_label() {
     page_label_surface = Image();
     page_label_rect.reset();
-    if (original_pages.empty())
+    if (page_sizes.empty())
         return;
     const std::string pages =
-        std::to_string(page_index + 1) + "/" + std::to_string(original_pages.size());
+        std::to_string(page_index + 1) + "/" + std::to_string(page_sizes.size());
     const std::string text = (lang->lang() == "rus" ? "Страница " : "Page ") + pages;
     page_label_surface = label_font->render(text, PAGE_LABEL);
     const int w = page_label_surface.width();
@@ -310,6 +442,7 @@ void TheoryScreen::_update_page_label() {
 // ---- Commands and input ----------------------------------------------------
 
 void TheoryScreen::last_page() {
+    _ensure_loaded();
     if (page_index <= 0)
         return;
     --page_index;
@@ -319,7 +452,8 @@ void TheoryScreen::last_page() {
 }
 
 void TheoryScreen::next_page() {
-    if (page_index + 1 >= int(original_pages.size()))
+    _ensure_loaded();
+    if (page_index + 1 >= int(page_sizes.size()))
         return;
     ++page_index;
     page_scroll = 0;
@@ -382,6 +516,7 @@ void TheoryScreen::_handle_scroll(int delta) {
 }
 
 void TheoryScreen::_check_events() {
+    _ensure_loaded();
     SDL_Event event;
     while (poll_event(event)) {
         if (handle_window_event(event))
@@ -415,15 +550,23 @@ void TheoryScreen::_check_events() {
 }
 
 void TheoryScreen::_update_screen() {
+    _ensure_loaded();
+    const Image* page = nullptr;
+    if (!scaled_pages.empty()) {
+        try {
+            page = &_current_page_image();
+        } catch (const PdfError& failure) {
+            _show_render_failure(failure.what());
+        }
+    }
     {
         Painter painter(screen);
         painter.fill(BACKGROUND);
         draw_card(painter, content_rect, card_shadow_, CARD_STYLE);
-        if (!scaled_pages.empty()) {
-            const Image& page = _current_page_image();
-            const IntRect& rect = scaled_pages[page_index].rect;
+        if (page) {
+            const IntRect& rect = scaled_pages[std::size_t(page_index)].rect;
             Painter::ClipSaver clip(painter, page_view_rect);
-            painter.blit(page, {rect.x, rect.y - page_scroll});
+            painter.blit(*page, {rect.x, rect.y - page_scroll});
         } else {
             for (const PlacedImage& line : status_surfaces)
                 painter.blit(line.image, {line.rect.x, line.rect.y});

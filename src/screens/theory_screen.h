@@ -1,12 +1,18 @@
 // The theory reader: the theory document of the current interface language,
 // one page at a time on a white card, with buttons to turn pages, a zoom
 // slider, wheel scrolling of a page taller than its view, and a button back
-// to the menu. The document is rendered once into page images when it is
-// loaded (at start-up and after a language change); layouts and zoom
-// changes only rescale those images. When the document cannot be shown the
-// card says why, in the current language, and everything else keeps working.
+// to the menu. The document is opened when the screen is first shown (and
+// again after a change of language), and its pages are rendered as they are
+// needed: the page on show at once, the next one ahead of time on a worker
+// thread. Only the pages next to the one on show are kept, so a document of
+// any length takes a bounded amount of memory. When the document cannot be
+// shown the card says why, in the current language, and everything else
+// keeps working.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +28,7 @@
 namespace kelvarium {
 
 class Language;
+class PdfDocument;
 
 class TheoryScreen : public ResponsiveScreen {
   public:
@@ -31,6 +38,11 @@ class TheoryScreen : public ResponsiveScreen {
     static constexpr double MAX_PAGE_ZOOM = 2.4;
     static constexpr double ZOOM_STEP = 0.05;
     static constexpr int SCROLL_STEP = 48;
+    // The page images the screen holds at any time, whatever the document.
+    static constexpr std::size_t PAGE_MEMORY_LIMIT = std::size_t(150) << 20;
+    // A page larger than this at PDF_RENDER_SCALE (a poster, say) is rendered
+    // at a lower scale: it is only ever shown scaled down to the view.
+    static constexpr double MAX_PAGE_PIXELS = 6e6;
 
     static constexpr Color BACKGROUND{240, 244, 255};
     static constexpr Color MESSAGE_TEXT{34, 38, 52};
@@ -43,6 +55,7 @@ class TheoryScreen : public ResponsiveScreen {
     };
 
     explicit TheoryScreen(App& app);
+    ~TheoryScreen() override;
 
     void _check_events() override;
     void _update_screen() override;
@@ -63,6 +76,8 @@ class TheoryScreen : public ResponsiveScreen {
     void _handle_zoom_slider_motion(Point position);
     void _update_page_label();
     void _load_pdf_pages();
+    // Opens the document the first time the screen needs it.
+    void _ensure_loaded();
     // The lines of the message `key` in the loaded document's language, with
     // "{detail}" filled in; an unknown key gives the "load_error" lines.
     std::vector<std::string> _status_message(const std::string& key,
@@ -72,13 +87,16 @@ class TheoryScreen : public ResponsiveScreen {
     // The current page scaled for the view; pages are scaled when first
     // shown after a layout or a zoom change, not every frame.
     const Image& _current_page_image();
+    // The bytes of all page images held now, rendered and scaled.
+    std::size_t page_image_bytes() const;
 
     Language* lang;
     std::string lang_code;
     std::map<std::string, std::string> pdf_paths{{"rus", "_internal/theory/theory_ru.pdf"},
                                                  {"eng", "_internal/theory/theory_en.pdf"}};
-    std::vector<Image> original_pages;
-    // The placement of every page; an image stays empty until the page is shown.
+    // Every page's size rendered at PDF_RENDER_SCALE, in document order.
+    std::vector<Size> page_sizes;
+    // The placement of every page; only the page on show has its image.
     std::vector<PlacedImage> scaled_pages;
     std::vector<std::string> status_lines;
     std::vector<PlacedImage> status_surfaces;
@@ -106,6 +124,29 @@ class TheoryScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    // The page rendered at (about) PDF_RENDER_SCALE, from the kept pages,
+    // the worker's, or rendered now. Throws PdfError.
+    Image _rendered_page(int index);
+    double _render_scale(int index) const;
+    std::size_t _page_bytes_estimate(int index) const;
+    // Keeps the pages next to `index` within the memory limit and has the
+    // worker render the next one.
+    void _keep_pages_near(int index);
+    // Takes the worker's page when it is done (or waits for it).
+    void _collect_prefetch(bool wait);
+    void _close_document();
+    void _show_render_failure(const std::string& message);
+
+    struct Prefetch {
+        int index = -1;
+        std::future<Image> image;
+    };
+
+    bool loaded_ = false;
+    std::unique_ptr<PdfDocument> document_;
+    std::filesystem::path document_path_;
+    std::map<int, Image> rendered_;
+    Prefetch prefetch_;
     Image card_shadow_;
     int margin_x_ = 0;
     int margin_top_ = 0;

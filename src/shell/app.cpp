@@ -151,6 +151,7 @@ void App::handle_resize(Size size) {
     window_size = clamped;
     SDL_SetWindowSize(window_, window_size.width, window_size.height);
     create_canvas();
+    redraw_ = true;
     for (ResponsiveScreen* s : screens())
         s->on_window_resize(window_size);
 }
@@ -159,14 +160,34 @@ double App::configured_fps() const {
     return json_to_number((*config_)["FPS"]).value_or(0.0);
 }
 
+namespace {
+
+// Whether input of any kind waits in the queue; it is looked at before the
+// screen takes it.
+bool input_pending() {
+    SDL_PumpEvents();
+    const int all = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const int sentinels =
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_POLLSENTINEL, SDL_POLLSENTINEL);
+    return all - sentinels > 0;
+}
+
+}  // namespace
+
 bool App::run_frame() {
     if (quit_requested_)
         return false;
+    if (input_pending())
+        redraw_ = true;
     active_screen->_check_events();
     if (quit_requested_)
         return false;
-    active_screen->_update_screen();
-    present();
+    if (redraw_ || active_screen != drawn_screen_ || active_screen->moving()) {
+        redraw_ = false;
+        drawn_screen_ = active_screen;
+        active_screen->_update_screen();
+        present();
+    }
     clock.tick(configured_fps());
     return true;
 }

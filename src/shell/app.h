@@ -43,8 +43,12 @@ class App {
 
     // The frame loop; returns the exit status once the program is asked to end.
     int run();
-    // One pass of the loop. False when the program is to end.
+    // One pass of the loop. False when the program is to end. A screen at
+    // rest whose frame would not change (no input, no new size, language or
+    // screen) is neither drawn nor presented; the clock still paces the loop.
     bool run_frame();
+    // The next frame is drawn even if nothing announced a change.
+    void request_redraw() { redraw_ = true; }
     void handle_resize(Size size);
     // Ends the loop after the current event handling (window close, exit button).
     void request_quit() { quit_requested_ = true; }
@@ -98,6 +102,8 @@ class App {
     ConfigLoader* config_ = nullptr;
     std::unique_ptr<OnboardingState> onboarding_state_;
     bool quit_requested_ = false;
+    bool redraw_ = true;
+    const ResponsiveScreen* drawn_screen_ = nullptr;
 };
 
 }  // namespace kelvarium

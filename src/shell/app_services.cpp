@@ -29,6 +29,7 @@ void App::set_language(const std::string& language_code) {
         return;
     }
     config_->set("language", language_code);
+    request_redraw();
     Language::instance().reload();
     for (ResponsiveScreen* s : screens())
         s->on_language_change();

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/painter.h"
 #include "shell/app.h"
 
 namespace kelvarium {
@@ -35,11 +34,15 @@ bool ResponsiveScreen::handle_window_event(const SDL_Event& event) {
     return false;
 }
 
-Font get_font(int size, bool bold) {
+std::optional<FontFace> preferred_font_face(bool bold) {
     static const std::array<std::string, 7> families = {
         "SF Pro Display", "Helvetica Neue", "Avenir Next", "Segoe UI",
         "Roboto",         "Arial",          "sans-serif"};
-    const auto face = find_font_face(families, bold);
+    return find_font_face(families, bold);
+}
+
+Font get_font(int size, bool bold) {
+    const auto face = preferred_font_face(bold);
     if (!face)
         throw std::runtime_error("no font is installed on this system");
     return Font(*face, size, bold);
@@ -57,16 +60,15 @@ Image build_vertical_gradient(Size size, Color top, Color bottom) {
     const int width = std::max(size.width, 1);
     const int height = std::max(size.height, 1);
     Image image(width, height, true);
-    Painter painter(image, Painter::Mode::Source);
     if (size.height <= 1) {
-        painter.fill(top.with_alpha(255));
+        image.fill_row(0, top);
         return image;
     }
     for (int y = 0; y < height; ++y) {
         const double t = double(y) / (height - 1);
         const auto channel = [t](int a, int b) { return int(std::floor(a + (b - a) * t)); };
-        const Color c{channel(top.r, bottom.r), channel(top.g, bottom.g), channel(top.b, bottom.b)};
-        painter.fill_rect({0, y, width, 1}, c);
+        image.fill_row(
+            y, {channel(top.r, bottom.r), channel(top.g, bottom.g), channel(top.b, bottom.b)});
     }
     return image;
 }

@@ -32,6 +32,10 @@ class ResponsiveScreen {
     virtual void _update_screen() = 0;
     // Screens that show texts from the language table rebuild them here.
     virtual void on_language_change() {}
+    // Whether the frame changes by itself, without input (a running
+    // animation). A screen that does not is drawn again only after input, a
+    // new size or language, or when it becomes the active screen.
+    virtual bool moving() const { return false; }
 
     App& app;
     SDL_Surface* screen = nullptr;
@@ -48,8 +52,10 @@ class ResponsiveScreen {
     bool handle_window_event(const SDL_Event& event);
 };
 
-// A font of the given pixel size from the first installed family of the
-// program's preferred list, else the system's default sans-serif font.
+// The face of the first installed family of the program's preferred list,
+// else the system's default sans-serif face.
+std::optional<FontFace> preferred_font_face(bool bold);
+// A font of the given pixel size in the preferred face.
 Font get_font(int size, bool bold = false);
 
 struct ScaleBounds {

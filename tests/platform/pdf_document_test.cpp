@@ -26,11 +26,21 @@ void write_pdf(const std::filesystem::path& file, int pages) {
     cairo_surface_destroy(surface);
 }
 
+std::vector<Image> render_all(const std::filesystem::path& file, double scale) {
+    const PdfDocument document(file);
+    std::vector<Image> pages;
+    for (int i = 0; i < document.page_count(); ++i) {
+        pages.push_back(document.render_page(i, scale));
+        EXPECT_EQ(pages.back().size(), document.page_size(i, scale)) << "page " << i;
+    }
+    return pages;
+}
+
 TEST(PdfDocument, RendersEveryPageInOrderAtTheGivenScale) {
     TempDir dir("pdf");
     write_pdf(dir / "two.pdf", 2);
     ::testing::internal::CaptureStderr();
-    const std::vector<Image> pages = render_pdf_pages(dir / "two.pdf", 2.0);
+    const std::vector<Image> pages = render_all(dir / "two.pdf", 2.0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].size(), (Size{400, 200}));
@@ -46,7 +56,7 @@ TEST(PdfDocument, BrokenOrMissingFileFailsQuietlyWithMuPdfsMessage) {
     for (const auto& file : {dir / "broken.pdf", dir / "missing.pdf"}) {
         ::testing::internal::CaptureStderr();
         try {
-            render_pdf_pages(file, 2.0);
+            render_all(file, 2.0);
             ADD_FAILURE() << file << " rendered";
         } catch (const PdfError& e) {
             EXPECT_STRNE(e.what(), "");
@@ -64,7 +74,7 @@ namespace {
 TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
     for (const char* name : {"theory_en.pdf", "theory_ru.pdf"}) {
         const auto file = executable_directory() / "resources/_internal/theory" / name;
-        const std::vector<Image> pages = render_pdf_pages(file, 1.0);
+        const std::vector<Image> pages = render_all(file, 1.0);
         EXPECT_GE(pages.size(), 6u) << name;
         EXPECT_LE(pages.size(), 12u) << name;
         for (const Image& page : pages) {

@@ -68,6 +68,7 @@ class TheoryScreenTest : public AppTest {
         make_app(size);
         app->onboarding_menu_done = true;
         app->active_screen = app->theory_screen.get();
+        frame();  // the screen opens its document when it is first shown
         return *app->theory_screen;
     }
     // Both documents replaced by `pages` pages of 600 x 848 pixels.
@@ -126,7 +127,7 @@ class TheoryZoomTest : public TheoryScreenTest, public ::testing::WithParamInter
 
 TEST_P(TheoryZoomTest, PageIsFittedByHeightAndZoomed) {
     TheoryScreen& theory = start_with_pages(2);
-    ASSERT_EQ(theory.original_pages.front().size(), (Size{600, 848}));
+    ASSERT_EQ(theory.page_sizes.front(), (Size{600, 848}));
     theory.page_zoom = GetParam().zoom;
     theory.on_window_resize(app->window_size);
     const IntRect& rect = theory.scaled_pages.front().rect;
@@ -336,7 +337,7 @@ TEST_F(TheoryScreenTest, BrokenDocumentShowsTheReadError) {
     ASSERT_EQ(theory.status_lines.size(), 2u);
     EXPECT_EQ(theory.status_lines[0], "Error reading PDF:");
     EXPECT_NE(theory.status_lines[1], "");
-    EXPECT_TRUE(theory.original_pages.empty());
+    EXPECT_TRUE(theory.page_sizes.empty());
     EXPECT_TRUE(frame());
 }
 
@@ -395,8 +396,8 @@ TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentAtItsFirstPage) {
     theory.on_window_resize(app->window_size);
     app->set_language("rus");
     EXPECT_EQ(theory.lang_code, "rus");
-    EXPECT_EQ(theory.original_pages.size(), 2u);
-    EXPECT_EQ(theory.original_pages.front().size(), (Size{400, 200}));
+    EXPECT_EQ(theory.page_sizes.size(), 2u);
+    EXPECT_EQ(theory.page_sizes.front(), (Size{400, 200}));
     EXPECT_EQ(theory.page_index, 0);
     EXPECT_DOUBLE_EQ(theory.page_zoom, 1.0);
     EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2"));
@@ -407,21 +408,62 @@ TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentAtItsFirstPage) {
 TEST_F(TheoryScreenTest, ShippedDocumentsLoadInBothLanguages) {
     TheoryScreen& theory = start({});
     EXPECT_TRUE(theory.status_lines.empty());
-    EXPECT_GT(theory.original_pages.size(), 1u);
+    EXPECT_GT(theory.page_sizes.size(), 1u);
     app->set_language("rus");
     EXPECT_TRUE(theory.status_lines.empty());
-    EXPECT_GT(theory.original_pages.size(), 1u);
+    EXPECT_GT(theory.page_sizes.size(), 1u);
 }
 
 // ---- Memory ------------------------------------------------------------------------
 
-long resident_kb() {
+// A "Vm..." figure of /proc/self/status in KiB; -1 where there is none.
+long status_kb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
     }
     return -1;
+}
+
+long resident_kb() {
+    return status_kb("VmRSS");
+}
+
+TEST_F(TheoryScreenTest, StartUpRendersNothingUntilTheScreenIsShown) {
+    use_resource_copy();
+    make_app({1024, 640});
+    frame();
+    const TheoryScreen& theory = *app->theory_screen;
+    EXPECT_TRUE(theory.page_sizes.empty());
+    EXPECT_EQ(theory.page_image_bytes(), 0u);
+    app->active_screen = app->theory_screen.get();
+    frame();
+    EXPECT_GT(theory.page_sizes.size(), 1u);
+    EXPECT_GT(theory.page_image_bytes(), 0u);
+}
+
+TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
+    // 200 A4 pages, 1190 x 1684 pixels (8 MB) each once rendered: 1.6 GB
+    // for the whole document.
+    TheoryScreen& theory = start(
+        [](const fs::path& theory_dir) { write_pdf(theory_dir / "theory_en.pdf", 200, 595, 842); },
+        {1920, 1080});
+    ASSERT_EQ(theory.page_sizes.size(), 200u);
+    const long before = resident_kb();
+    std::size_t most = theory.page_image_bytes();
+    for (int i = 1; i < 200; ++i) {
+        theory.next_page();
+        ASSERT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[i % 3], 3)) << "page " << i;
+        most = std::max(most, theory.page_image_bytes());
+    }
+    for (int i = 0; i < 3; ++i) {  // and back, from the kept pages
+        theory.last_page();
+        ASSERT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[(198 - i) % 3], 3));
+    }
+    EXPECT_LE(most, TheoryScreen::PAGE_MEMORY_LIMIT);
+    if (before > 0)
+        EXPECT_LT(status_kb("VmHWM") - before, 150 * 1024) << "peak resident memory";
 }
 
 TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
@@ -434,7 +476,7 @@ TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp)
             write_pdf(theory_dir / "theory_ru.pdf", 12, 595, 842);
         },
         {1920, 1080});
-    ASSERT_EQ(theory.original_pages.size(), 12u);
+    ASSERT_EQ(theory.page_sizes.size(), 12u);
     frame();
     app->toggle_language();
     app->toggle_language();
@@ -445,7 +487,7 @@ TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp)
         app->toggle_language();
         frame();
     }
-    ASSERT_EQ(theory.original_pages.size(), 12u);
+    ASSERT_EQ(theory.page_sizes.size(), 12u);
     // One document's pages take about 96 MB: a kept copy would show.
     EXPECT_LT(resident_kb(), settled + 16 * 1024);
 }

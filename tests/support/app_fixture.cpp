@@ -45,6 +45,8 @@ fs::path AppTest::use_resource_copy(const std::function<void(Json&)>& edit) {
 }
 
 bool AppTest::frame() {
+    // Tests also change screens' fields directly, which no input announces.
+    app->request_redraw();
     return app->run_frame();
 }
 

@@ -34,7 +34,8 @@ class AppTest : public ::testing::Test {
     // change its config.json, and makes that folder the resource root.
     std::filesystem::path use_resource_copy(const std::function<void(Json&)>& edit = {});
     std::filesystem::path user_config_file() const { return user_config_path(); }
-    // Pushes an event and runs one frame; false when the program ended.
+    // Runs one frame, drawn whether or not anything changed; false when the
+    // program ended.
     bool frame();
     void push_key(SDL_Keycode key);
     void push_click(int x, int y, int button = SDL_BUTTON_LEFT);
