@@ -106,6 +106,7 @@ class TheoryScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    void report_layout(LayoutReport& report) const;
     Image card_shadow_;
     int margin_x_ = 0;
     int margin_top_ = 0;
