@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +42,27 @@ fs::path temporary_path_for(const fs::path& file) {
     return tmp;
 }
 
-void write_file_atomic(const fs::path& file, const std::string& text) {
+fs::path resolve_links(const fs::path& file) {
+    // As many links as the system itself follows before it gives up.
+    constexpr int MAX_LINKS = 40;
+    fs::path at = file;
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            throw fs::filesystem_error("cannot follow link", at, ec);
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    throw fs::filesystem_error("cannot follow link", file,
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text) {
+    // A file kept elsewhere (a dotfiles folder) and linked here is replaced
+    // where it lives; renaming over the link would cut it loose.
+    const fs::path file = resolve_links(link_or_file);
     if (file.has_parent_path())
         fs::create_directories(file.parent_path());
     const fs::path tmp = temporary_path_for(file);
@@ -71,6 +93,35 @@ bool append_text_file(const fs::path& file, const std::string& text) {
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     return std::fclose(out) == 0 && written;
+}
+
+AppendResult append_to_regular_file(const fs::path& file, const std::string& text) {
+    // Checked before opening, since opening a device may itself do something;
+    // checked again on the open file, which cannot be swapped underneath.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return AppendResult::NotARegularFile;
+    const int fd = ::open(file.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A pipe that nobody reads refuses a non-blocking writer this way.
+        return errno == ENXIO ? AppendResult::NotARegularFile : AppendResult::Failed;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return AppendResult::NotARegularFile;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else if (!(n < 0 && errno == EINTR))
+            ok = false;
+    }
+    ok = (::close(fd) == 0) && ok;
+    return ok ? AppendResult::Written : AppendResult::Failed;
 }
 
 fs::path home_directory() {

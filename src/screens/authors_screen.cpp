@@ -347,7 +347,7 @@ void AuthorsScreen::to_menu() {
 
 void AuthorsScreen::_check_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
         if (const auto at = press_position(event); at && menu_button->rect.contains(*at))

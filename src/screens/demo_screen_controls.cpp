@@ -316,7 +316,7 @@ void DemoScreen::_localize_strings() {
     texts.apply = lang.text("btn_apply");
     texts.menu = lang.text("btn_menu");
     texts.reset = text("btn_reset_counters", "Reset", "Сброс");
-    texts.dim_enable = text("btn_dim_enable", "Dim background", "Затусклить фон");
+    texts.dim_enable = text("btn_dim_enable", "Dim background", "Обесцветить фон");
     texts.dim_disable = text("btn_dim_disable", "Restore colors", "Вернуть цвета");
     texts.trail_enable = text("btn_trail_enable", "Show trail", "Показать след");
     texts.trail_disable = text("btn_trail_disable", "Hide trail", "Скрыть след");
@@ -330,7 +330,7 @@ void DemoScreen::_localize_strings() {
     texts.flux_counts_label =
         clean_heat_template(lang.text_or("flux_counts_label", heat_builtin), heat_builtin);
     texts.flux_axis_units = text("flux_axis_units", "Units", "Усл. ед.");
-    texts.graph_border_toggle = text("graph_border_toggle", "Graph borders", "Границы графика");
+    texts.graph_border_toggle = text("graph_border_toggle", "Min/max lines", "Линии мин./макс.");
     texts.counter_left = counter_template(text("counter_left", "Left", "Левая"));
     texts.counter_right = counter_template(text("counter_right", "Right", "Правая"));
     texts.side_left = rus ? "Слева" : "Left";

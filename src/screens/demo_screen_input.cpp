@@ -26,11 +26,7 @@ std::optional<Point> press_position(const SDL_Event& event) {
 
 void DemoScreen::_check_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            app.request_quit();
-            return;
-        }
+    while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
         if (onboarding.handle_event(event))
@@ -49,6 +45,8 @@ void DemoScreen::_check_events() {
         for (const auto& command : pressed)
             command();
     }
+    if (app.quit_requested())
+        return;
     const PointerState pointer = poll_pointer();
     _check_sliders(pointer.position, pointer.buttons);
 }

@@ -287,7 +287,7 @@ void MenuScreen::lang_change() {
 
 void MenuScreen::_check_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
         if (onboarding.handle_event(event))

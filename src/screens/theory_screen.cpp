@@ -387,7 +387,7 @@ void TheoryScreen::_handle_scroll(int delta) {
 
 void TheoryScreen::_check_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
         switch (event.type) {

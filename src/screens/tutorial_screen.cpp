@@ -231,7 +231,7 @@ void TutorialScreen::_scroll(int delta) {
 
 void TutorialScreen::_check_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
         if (const auto at = press_position(event); at && back_button->rect.contains(*at))

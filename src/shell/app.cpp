@@ -22,21 +22,6 @@
 
 namespace kelvarium {
 
-FrameClock::FrameClock() : last_(SDL_GetPerformanceCounter()) {}
-
-double FrameClock::tick(double fps) {
-    const double frequency = double(SDL_GetPerformanceFrequency());
-    const auto since_last = [&] { return double(SDL_GetPerformanceCounter() - last_) / frequency; };
-    if (std::isfinite(fps) && fps > 0.0) {
-        const double remaining = 1.0 / fps - since_last();
-        if (remaining > 0.0)
-            SDL_Delay(Uint32(remaining * 1000.0));
-    }
-    const double elapsed = since_last();
-    last_ = SDL_GetPerformanceCounter();
-    return elapsed;
-}
-
 App::SdlSession::SdlSession() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError());

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/geometry.h"
+#include "shell/frame_clock.h"
 
 namespace kelvarium {
 
@@ -24,19 +25,6 @@ class AuthorsScreen;
 class TheoryScreen;
 class DemoScreen;
 class TutorialScreen;
-
-// Paces the frame loop by sleeping, never by spinning.
-class FrameClock {
-  public:
-    FrameClock();
-    // Waits until 1/fps seconds have passed since the previous tick; a
-    // non-positive or non-finite rate does not wait. Returns the seconds
-    // since the previous tick.
-    double tick(double fps);
-
-  private:
-    Uint64 last_;
-};
 
 struct AppOptions {
     // A window of this size instead of a full-screen one at the first
@@ -68,7 +56,8 @@ class App {
     // "language_files": stores it, reloads the language table, lets the
     // screens rebuild their texts and lays them all out again. Throws
     // std::invalid_argument for a code that is not configured; the current
-    // code changes nothing.
+    // code changes nothing. A language whose file is missing, malformed or
+    // short of a required text is reported to the user and changes nothing.
     void set_language(const std::string& language_code);
     // Switches to the next language of "language_files", wrapping around.
     void toggle_language();

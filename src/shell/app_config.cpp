@@ -11,6 +11,9 @@ namespace kelvarium {
 
 namespace {
 
+constexpr double MIN_FPS = 1.0;
+constexpr double MAX_FPS = 1000.0;
+
 const Json& required(ConfigLoader& config, const std::string& key) {
     const auto it = config.loader().find(key);
     if (it == config.loader().end()) {
@@ -26,9 +29,11 @@ void fail(ConfigLoader& config, const std::string& problem) {
 }  // namespace
 
 void validate_app_config(ConfigLoader& config) {
+    // A rate below one frame a second would leave a close request unseen for
+    // that long; above a thousand the clock cannot keep it.
     const Json& fps = required(config, "FPS");
-    if (!fps.is_number() || !(fps.get<double>() > 0.0)) {
-        fail(config, "\"FPS\" must be a positive number");
+    if (!fps.is_number() || !(fps.get<double>() >= MIN_FPS && fps.get<double>() <= MAX_FPS)) {
+        fail(config, "\"FPS\" must be a number from 1 to 1000 (frames per second)");
     }
     const Json& language = required(config, "language");
     if (!language.is_string())

@@ -8,7 +8,8 @@ namespace kelvarium {
 class ConfigLoader;
 
 // Throws DataFileError naming the file and the problem when "FPS",
-// "language" or "language_files" is missing or of the wrong kind, or when
+// "language" or "language_files" is missing or of the wrong kind, when "FPS"
+// is not a number from 1 to 1000, or when
 // the current language has no readable language file.
 void validate_app_config(ConfigLoader& config);
 

@@ -9,6 +9,7 @@
 #include "shell/config.h"
 #include "shell/language.h"
 #include "shell/onboarding_state.h"
+#include "shell/report.h"
 #include "ui/ui_base.h"
 
 namespace kelvarium {
@@ -19,6 +20,14 @@ void App::set_language(const std::string& language_code) {
         throw std::invalid_argument("Unknown language code: '" + language_code + "'");
     if ((*config_)["language"] == language_code)
         return;
+    // The choice is stored only for a language that can be shown: a stored
+    // language whose file is missing or broken would stop every later start.
+    try {
+        Language::check_usable(language_code);
+    } catch (const DataFileError& e) {
+        report_problem(std::string("The language cannot be switched. ") + e.what(), window_);
+        return;
+    }
     config_->set("language", language_code);
     Language::instance().reload();
     for (ResponsiveScreen* s : screens())

@@ -14,23 +14,40 @@ struct LanguageSource {
     fs::path file;
 };
 
-// The configured language and the file the configuration names for it.
-LanguageSource current_source() {
+// Texts that the screens look up without a fallback, besides the labels of
+// the configured parameters.
+const char* const REQUIRED_TEXTS[] = {
+    "university_name",   "faculty_name",      "comp_demo",
+    "subject_name",      "project_title",     "btn_demo",
+    "btn_tutorial",      "btn_theory",        "btn_authors",
+    "btn_exit",          "lecturer",          "supervisor",
+    "btn_menu",          "btn_apply",         "slider_T_left",
+    "slider_T_right",    "slider_size_scale", "slider_tagged_count",
+    "theory_zoom_slider"};
+
+DataFileError config_problem(const std::string& what) {
+    return DataFileError(ConfigLoader::instance().path(), what);
+}
+
+// The file the configuration names for the language `code`.
+LanguageSource source_of(const std::string& code) {
     ConfigLoader& config = ConfigLoader::instance();
-    const auto problem = [&](const std::string& what) {
-        return DataFileError(config.path(), what);
-    };
-    const auto language = config.loader().find("language");
-    if (language == config.loader().end() || !language->is_string())
-        throw problem("\"language\" must be a text such as \"eng\"");
-    const std::string code = language->get<std::string>();
     const auto files = config.loader().find("language_files");
     if (files == config.loader().end() || !files->is_object())
-        throw problem("\"language_files\" must be an object from language code to file");
+        throw config_problem("\"language_files\" must be an object from language code to file");
     const auto entry = files->find(code);
     if (entry == files->end() || !entry->is_string())
-        throw problem("the language \"" + code + "\" has no file in \"language_files\"");
+        throw config_problem("the language \"" + code + "\" has no file in \"language_files\"");
     return {code, resource_file(entry->get<std::string>())};
+}
+
+// The configured language and the file the configuration names for it.
+LanguageSource current_source() {
+    const Json& loader = ConfigLoader::instance().loader();
+    const auto language = loader.find("language");
+    if (language == loader.end() || !language->is_string())
+        throw config_problem("\"language\" must be a text such as \"eng\"");
+    return source_of(language->get<std::string>());
 }
 
 Json read_language_file(const fs::path& file) {
@@ -56,6 +73,23 @@ void Language::reload() {
     lang_ = std::move(source.code);
     lang_path_ = std::move(source.file);
     merge(file);
+}
+
+void Language::check_usable(const std::string& code) {
+    const LanguageSource source = source_of(code);
+    const Json file = read_language_file(source.file);
+    std::vector<std::string> keys(std::begin(REQUIRED_TEXTS), std::end(REQUIRED_TEXTS));
+    const Json& loader = ConfigLoader::instance().loader();
+    if (const auto names = loader.find("param_names"); names != loader.end() && names->is_array()) {
+        for (const Json& name : *names) {
+            if (name.is_string())
+                keys.push_back(name.get<std::string>());
+        }
+    }
+    for (const std::string& key : keys) {
+        if (!file.contains(key))
+            throw LanguageKeyError(source.file, key);
+    }
 }
 
 void Language::update() {

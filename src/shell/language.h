@@ -53,6 +53,12 @@ class Language : public Singleton<Language> {
     // cannot be read or is not a JSON object; the table is unchanged then.
     void reload();
 
+    // Whether the language `code` could be switched to: its file, as the
+    // configuration names it, reads as a JSON object and holds every text
+    // the screens cannot do without. Throws DataFileError naming the file
+    // (or the configuration) and the problem; changes nothing.
+    static void check_usable(const std::string& code);
+
   private:
     friend class Singleton<Language>;
     Language();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/random.h"
+
 namespace kelvarium {
 
 namespace {
@@ -187,8 +189,18 @@ double thermal_speed(std::optional<double> T, double m) {
     return std::sqrt(std::max(2.0 * kB * temperature / m, 0.0));
 }
 
+Velocity maxwell_wall_velocity(double outward, double T, double m) {
+    const double spread = std::sqrt(kB * T / m);
+    // Inverting the distribution function 1 − exp(−m·v²/2·kB·T) of the normal speed; 1 − u lies
+    // in (0, 1], so the logarithm is finite.
+    const double u = Random::shared().uniform(0.0, 1.0);
+    const double normal = spread * std::sqrt(-2.0 * std::log(1.0 - u));
+    const double tangential = Random::shared().normal(0.0, spread);
+    return {outward * normal, tangential};
+}
+
 void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
-                 std::optional<double> T_wall, double m) {
+                 std::optional<double> T_wall, double m, WallModel model) {
     if (side == WallSide::Top || side == WallSide::Bottom) {
         vy[k] = -vy[k];
         return;
@@ -198,6 +210,12 @@ void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k
     const double my = vy[k];
     if (!T_wall || !(*T_wall > 0.0)) {
         vx[k] = mx;
+        return;
+    }
+    if (model == WallModel::maxwell) {
+        const Velocity leaving = maxwell_wall_velocity(outward, *T_wall, m);
+        vx[k] = leaving.x;
+        vy[k] = leaving.y;
         return;
     }
     // The particle keeps its mirror angle; only its speed comes from the wall.
@@ -211,7 +229,7 @@ void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k
 
 void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
                        std::optional<double> T_wall, const std::vector<double>& m,
-                       const std::vector<bool>& mask) {
+                       const std::vector<bool>& mask, WallModel model) {
     WallSide wall;
     if (side == "left") {
         wall = WallSide::Left;
@@ -227,7 +245,7 @@ void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::st
     const std::size_t n = std::min({vx.size(), vy.size(), m.size(), mask.size()});
     for (std::size_t k = 0; k < n; ++k) {
         if (mask[k])
-            reflect_one(vx, vy, k, wall, T_wall, m[k]);
+            reflect_one(vx, vy, k, wall, T_wall, m[k], model);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "simulation/particles.h"
+#include "simulation/settings.h"
 
 namespace kelvarium {
 
@@ -84,15 +85,22 @@ double thermal_speed(std::optional<double> T, double m);
 
 enum class WallSide { Left, Right, Bottom, Top };
 
+// The velocity a Maxwell wall at temperature T gives a particle of mass m leaving it in the
+// direction `outward` (+1 or −1 along x): the normal speed from the flux-weighted density
+// v·exp(−m·v²/2·kB·T), the tangential velocity from the normal distribution of variance kB·T/m.
+// Draws from the gas's random generator.
+Velocity maxwell_wall_velocity(double outward, double T, double m);
+
 // The wall rule for particle k alone.
 void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
-                 std::optional<double> T_wall, double m);
+                 std::optional<double> T_wall, double m, WallModel model = WallModel::fixed_speed);
 
-// Wall rule for the selected particles. "top"/"bottom" mirror vy. "left"/"right" send the particle
-// out at the mirror angle, with the thermal speed of `T_wall` when it is above zero and with its
-// own speed otherwise. Any other side changes nothing.
+// Wall rule for the selected particles. "top"/"bottom" mirror vy. "left"/"right" mirror the
+// particle when `T_wall` is absent or not above zero; otherwise the fixed-speed wall sends it out
+// at the mirror angle with the thermal speed of `T_wall`, and the Maxwell wall with a velocity
+// drawn from `T_wall`. Any other side changes nothing.
 void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
                        std::optional<double> T_wall, const std::vector<double>& m,
-                       const std::vector<bool>& mask);
+                       const std::vector<bool>& mask, WallModel model = WallModel::fixed_speed);
 
 }  // namespace kelvarium

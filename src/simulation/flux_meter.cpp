@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -37,6 +39,20 @@ fs::path expand_home(const std::string& path) {
     return path;
 }
 
+// The configured log path as it is used, or nothing with a line on standard
+// error when it cannot name a file: a path with a NUL character in it would
+// be cut short at the NUL by the system.
+std::optional<std::string> usable_csv_path(const std::optional<std::string>& path) {
+    if (!path || path->find('\0') == std::string::npos)
+        return path;
+    std::string shown = *path;
+    for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at))
+        shown.replace(at, 1, "\\0");
+    std::cerr << "Kelvarium: the flux log \"" << shown
+              << "\" (\"csv_path\") contains a NUL character; no flux log is written" << std::endl;
+    return std::nullopt;
+}
+
 std::string general9(double value) {
     if (std::isnan(value))
         return "nan";
@@ -65,7 +81,7 @@ void Simulation::_init_midplane(const HeatFluxConfig& flux) {
     _midplane_area_locked = flux.area_provided;
     _flux_average_window = std::max(flux.average_window, 0.0);
     reset_midplane_statistics();
-    _flux_csv_path = flux.csv_path;
+    _flux_csv_path = usable_csv_path(flux.csv_path);
     _flux_csv_interval = std::max(flux.csv_interval, 0.0);
     _last_flux_csv_time = -std::numeric_limits<double>::infinity();
     _flux_csv_header_written = _flux_csv_path && has_content(expand_home(*_flux_csv_path));
@@ -201,8 +217,20 @@ void Simulation::_maybe_write_flux_csv(double t) {
     const std::string text = (header ? std::string(CSV_HEADER) : std::string()) + row +
                              general9(_last_midplane_flux) + "," + general9(_cumulative_heat) +
                              "\n";
-    if (!append_text_file(file, text))
-        return;
+    switch (append_to_regular_file(file, text)) {
+        case AppendResult::Written:
+            break;
+        case AppendResult::Failed:
+            return;
+        case AppendResult::NotARegularFile:
+            // A pipe or a device could hold up every frame; the log stops for
+            // this run instead.
+            std::cerr << "Kelvarium: the flux log \"" << file.string()
+                      << "\" (\"csv_path\") is not a regular file; no flux log is written"
+                      << std::endl;
+            _flux_csv_path.reset();
+            return;
+    }
     if (header)
         _flux_csv_header_written = true;
     _last_flux_csv_time = t;
@@ -222,6 +250,7 @@ void Simulation::reset_midplane_statistics() {
     crossings_negative_.clear();
     energy_positive_ = 0.0;
     energy_negative_ = 0.0;
+    reset_energy_ledger();
 }
 
 std::map<std::string, int> Simulation::get_last_midplane_counts() const {

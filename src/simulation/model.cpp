@@ -80,8 +80,10 @@ Simulation::Simulation(const SimulationArgs& args, const ThermalWallConfig& wall
     T_tar_ = n > 0 ? T() : (args.T > 0.0 ? args.T : 0.0);
     T_left_ = walls.T_left;
     T_right_ = walls.T_right;
+    wall_model_ = walls.model;
     _init_ids_pairs();
     _init_midplane(flux);
+    reset_energy_ledger();
 }
 
 std::vector<double> Simulation::_thermal_speed(std::optional<double> T,
@@ -130,6 +132,7 @@ void Simulation::set_T(double T_new) {
     }
     E_full_ = calc_full_kinetic_energy();
     T_tar_ = T_new;
+    reset_energy_ledger();
 }
 
 void Simulation::set_time_scale(double scale) {
@@ -222,10 +225,27 @@ void Simulation::set_box_width(double width) {
     _init_ids_pairs();
 }
 
+void Simulation::set_wall_model(WallModel model) {
+    wall_model_ = model;
+    _rebase_energy();
+}
+
 void Simulation::_rebase_energy() {
     E_full_ = calc_full_kinetic_energy();
     if (!_m.empty())
         T_tar_ = T();
+    reset_energy_ledger();
+}
+
+const EnergyLedger& Simulation::energy_ledger() const {
+    ledger_.numerical = calc_full_kinetic_energy() - ledger_.kinetic_start - ledger_.left_wall -
+                        ledger_.right_wall - ledger_.drift_correction;
+    return ledger_;
+}
+
+void Simulation::reset_energy_ledger() {
+    ledger_ = EnergyLedger{};
+    ledger_.kinetic_start = calc_full_kinetic_energy();
 }
 
 double Simulation::calc_full_kinetic_energy() const {

@@ -75,6 +75,21 @@ std::string trimmed(const std::string& text) {
     return first < last ? std::string(first, last) : std::string();
 }
 
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Any value but the name of the fixed-speed wall means the default wall, like every other
+// unreadable value of this section.
+WallModel wall_model(const Json* entry) {
+    if (entry && entry->is_string() &&
+        lower_case(trimmed(entry->get<std::string>())) == "fixed_speed")
+        return WallModel::fixed_speed;
+    return WallModel::maxwell;
+}
+
 const Json* heat_flux_section(const Json& config) {
     for (const char* key : {"midplane", "heat_flux"}) {
         const Json* section = member(config, key);
@@ -141,6 +156,7 @@ ThermalWallConfig _load_thermal_wall_config(const std::optional<Json>& config) {
 
     result.T_left = wall_temperature(left);
     result.T_right = wall_temperature(right);
+    result.model = wall_model(member(*walls, "model"));
     return result;
 }
 
@@ -153,9 +169,7 @@ HeatFluxConfig _load_heat_flux_config(const std::optional<Json>& config) {
         return result;
 
     if (const Json* axis = member(*section, "axis"); axis && axis->is_string()) {
-        std::string text = axis->get<std::string>();
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string text = lower_case(axis->get<std::string>());
         if (text == "y")
             result.axis = std::move(text);
     }

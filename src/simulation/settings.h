@@ -12,9 +12,17 @@
 
 namespace kelvarium {
 
+// How a thermal wall sends back a particle that hits it. `maxwell` draws the particle's new
+// velocity from the wall's temperature, the way a wall in contact with a heat bath does, so a gas
+// between two walls at T settles at T. `fixed_speed` sends every particle back at the mirror angle
+// with kinetic energy exactly kB·T; fast particles reach it more often than slow ones, so a gas
+// between two such walls settles below their temperature.
+enum class WallModel { maxwell, fixed_speed };
+
 struct ThermalWallConfig {
     double T_left = 500.0;
     double T_right = 500.0;
+    WallModel model = WallModel::maxwell;
 };
 
 struct HeatFluxConfig {

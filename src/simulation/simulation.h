@@ -54,6 +54,21 @@ struct StepRecord {
     double work = 0.0;
 };
 
+// Where the gas's kinetic energy came from and went, as running totals since the last reset, in
+// the gas's energy units (not per unit of midplane length). The books balance by construction:
+// kinetic energy now − kinetic_start = left_wall + right_wall + drift_correction + numerical.
+// The collisional midplane transfer is a reading beside them, not a term of the balance.
+struct EnergyLedger {
+    double left_wall = 0.0;             // energy the left wall put in (negative when it took out)
+    double right_wall = 0.0;            // likewise for the right wall
+    double drift_correction = 0.0;      // energy the drift correction added (+) or removed (−)
+    double numerical = 0.0;             // the rest of the change: change − walls − drift
+    double midplane_collisional = 0.0;  // energy passed across the midplane in pair collisions,
+                                        // positive toward the meter's positive direction
+    double kinetic_start = 0.0;         // total kinetic energy at the last reset
+    double elapsed = 0.0;               // simulated time since the last reset
+};
+
 // Keys "left", "right", "top", "bottom" or "positive", "negative".
 using IndexMap = std::map<std::string, std::vector<int>>;
 
@@ -74,6 +89,9 @@ class Simulation {
     double _k_boltz() const { return k_boltz_; }
     double T_left() const { return T_left_; }
     double T_right() const { return T_right_; }
+    WallModel wall_model() const { return wall_model_; }
+    // A parameter change: the energy target, the reference temperature and the ledger start over.
+    void set_wall_model(WallModel model);
 
     ParticleRows r_spring() const { return {}; }
     ParticleRows v_spring() const { return {}; }
@@ -141,6 +159,12 @@ class Simulation {
     void reset_midplane_statistics();
     void _update_midplane_flux(const std::vector<double>& c_prev, double dt);
 
+    // --- Energy ledger ---
+    // Reset at construction, by reset_midplane_statistics and by every parameter change (set_T,
+    // set_params, add_particles, set_wall_model). The numerical term is brought up to date here.
+    const EnergyLedger& energy_ledger() const;
+    void reset_energy_ledger();
+
   private:
     struct FluxSample {
         double time;
@@ -185,6 +209,9 @@ class Simulation {
     double T_tar_ = 0.0;
     double T_left_ = 500.0;
     double T_right_ = 500.0;
+    WallModel wall_model_ = WallModel::maxwell;
+    // The numerical term is the residue of the balance, worked out when the ledger is read.
+    mutable EnergyLedger ledger_;
     PairList ids_pairs_;
     int _frame_no = 1;
     double _base_dt = TIME_STEP;
@@ -195,10 +222,6 @@ class Simulation {
     // Scratch space of the step, kept so that a step allocates nothing in steady state.
     CollisionGrid grid_;
     PairList colliding_;
-    std::vector<Velocity> new_v1_, new_v2_;
-    std::vector<bool> separating_;
-    std::vector<double> shift_x_, shift_y_;
-    std::vector<double> landing_x_, landing_y_;
     std::vector<double> c_prev_;
 
     std::string _midplane_axis = "x";

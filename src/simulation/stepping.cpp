@@ -1,6 +1,7 @@
 // Time stepping: overlapping pairs collide, the four walls act, every particle moves in a straight
 // line, and the flux meter sees the move. Contacts are found only at step boundaries, from the
 // overlaps the previous move produced; no collision times are computed.
+#include <algorithm>
 #include <cmath>
 
 #include "simulation/simulation.h"
@@ -49,32 +50,35 @@ double Simulation::motion(double dt) {
     grid_.find_colliding_pairs(_r, R_, pairs);
     const std::size_t count = pairs.size();
 
-    // Every pair is resolved from the state before this step, not one after another. A particle
-    // in several pairs keeps the result written last: first members in pair order, then second
-    // members in pair order.
-    new_v1_.resize(count);
-    new_v2_.resize(count);
+    // Pairs are resolved one after another in table order, each from the velocities that the
+    // pairs before it left. Every collision then conserves momentum and kinetic energy, and so
+    // does the whole phase, also when a particle belongs to several pairs.
+    // A pair whose members lie on opposite sides of the midplane passes energy across it: what
+    // the member on the positive side gains.
+    const std::vector<double>& side_coordinate = _midplane_axis_index == 0 ? _r.x : _r.y;
+    const double plane = _midplane_position;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
-        new_v1_[k] = {_v.x[i], _v.y[i]};
-        new_v2_[k] = {_v.x[j], _v.y[j]};
-        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], new_v1_[k], new_v2_[k]);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        _v.x[pairs.first[k]] = new_v1_[k].x;
-        _v.y[pairs.first[k]] = new_v1_[k].y;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        _v.x[pairs.second[k]] = new_v2_[k].x;
-        _v.y[pairs.second[k]] = new_v2_[k].y;
+        Velocity a{_v.x[i], _v.y[i]};
+        Velocity b{_v.x[j], _v.y[j]};
+        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], a, b);
+        const bool i_positive = side_coordinate[i] >= plane;
+        if (i_positive != (side_coordinate[j] >= plane)) {
+            const int p = i_positive ? i : j;
+            const Velocity& after = i_positive ? a : b;
+            ledger_.midplane_collisional +=
+                0.5 * _m[p] *
+                (after.x * after.x + after.y * after.y - _v.x[p] * _v.x[p] - _v.y[p] * _v.y[p]);
+        }
+        _v.x[i] = a.x;
+        _v.y[i] = a.y;
+        _v.x[j] = b.x;
+        _v.y[j] = b.y;
     }
 
-    // Separation follows the same write order; shifts of several pairs do not add up.
-    separating_.assign(count, false);
-    shift_x_.resize(count);
-    shift_y_.resize(count);
-    landing_x_.resize(count);
-    landing_y_.resize(count);
+    // Overlaps are undone the same way, each from the positions as they stand, so a particle in
+    // two overlapping pairs is pushed by both; a pair that an earlier push already parted is
+    // left alone.
     const double contact = 2.0 * R_;
     for (std::size_t k = 0; k < count; ++k) {
         const int i = pairs.first[k], j = pairs.second[k];
@@ -84,32 +88,14 @@ double Simulation::motion(double dt) {
         const double overlap = contact - dist;
         if (!(overlap > 0.0))
             continue;
-        separating_[k] = true;
         // Coincident centres have no line between them; they part along +x.
         const double nx = dist == 0.0 ? 1.0 : dx / std::max(dist, 1e-12);
         const double ny = dist == 0.0 ? 0.0 : dy / std::max(dist, 1e-12);
-        shift_x_[k] = nx * overlap / 2.0;
-        shift_y_[k] = ny * overlap / 2.0;
-        landing_x_[k] = _r.x[i] + shift_x_[k];
-        landing_y_[k] = _r.y[i] + shift_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        _r.x[pairs.first[k]] = landing_x_[k];
-        _r.y[pairs.first[k]] = landing_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        landing_x_[k] = _r.x[pairs.second[k]] - shift_x_[k];
-        landing_y_[k] = _r.y[pairs.second[k]] - shift_y_[k];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!separating_[k])
-            continue;
-        _r.x[pairs.second[k]] = landing_x_[k];
-        _r.y[pairs.second[k]] = landing_y_[k];
+        const double half = overlap / 2.0;
+        _r.x[i] += nx * half;
+        _r.y[i] += ny * half;
+        _r.x[j] -= nx * half;
+        _r.y[j] -= ny * half;
     }
 
     // Walls select from the state after the collisions and before any reflection, so a particle
@@ -137,10 +123,19 @@ double Simulation::motion(double dt) {
         _r.y[i] = bottom;
     for (const int i : hits.top)
         _r.y[i] = top;
-    for (const int i : hits.left)
-        reflect_one(_v.x, _v.y, i, WallSide::Left, T_left_, _m[i]);
-    for (const int i : hits.right)
-        reflect_one(_v.x, _v.y, i, WallSide::Right, T_right_, _m[i]);
+    // The thermal walls are the gas's only sources and sinks of energy; the ledger keeps what
+    // each one exchanges. The mirrors that follow keep every particle's energy.
+    const auto exchange = [&](const std::vector<int>& listed, WallSide side, double T_wall) {
+        double exchanged = 0.0;
+        for (const int i : listed) {
+            const double before = _v.x[i] * _v.x[i] + _v.y[i] * _v.y[i];
+            reflect_one(_v.x, _v.y, i, side, T_wall, _m[i], wall_model_);
+            exchanged += 0.5 * _m[i] * (_v.x[i] * _v.x[i] + _v.y[i] * _v.y[i] - before);
+        }
+        return exchanged;
+    };
+    ledger_.left_wall += exchange(hits.left, WallSide::Left, T_left_);
+    ledger_.right_wall += exchange(hits.right, WallSide::Right, T_right_);
     for (const int i : hits.bottom)
         reflect_one(_v.x, _v.y, i, WallSide::Bottom, std::nullopt, _m[i]);
     for (const int i : hits.top)
@@ -153,6 +148,7 @@ double Simulation::motion(double dt) {
             _r.x[i] += _v.x[i] * dt;
             _r.y[i] += _v.y[i] * dt;
         }
+        ledger_.elapsed += dt;
     }
     _update_midplane_flux(c_prev_, dt);
     return 0.0;
@@ -189,6 +185,7 @@ void Simulation::_fix_energy() {
         value *= factor;
     for (double& value : _v.y)
         value *= factor;
+    ledger_.drift_correction += (factor * factor - 1.0) * energy;
 }
 
 IndexMap Simulation::get_last_wall_hits() const {

@@ -201,6 +201,10 @@ bool OnboardingGuide::handle_event(const SDL_Event& event) {
             return event.window.event != SDL_WINDOWEVENT_RESIZED &&
                    event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED;
         case SDL_KEYDOWN:
+            // A held key repeats; one press is one step, however long it
+            // is held.
+            if (event.key.repeat)
+                return true;
             switch (event.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_SPACE:

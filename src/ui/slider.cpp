@@ -107,6 +107,12 @@ void SliderImpl_::move_slider(Point position) {
     place_knob(x);
     const double fraction = double(x - track.left()) / std::max(1, track.w);
     value_ = min + fraction * (max - min);
+    snaps_ = true;
+}
+
+void SliderImpl_::set_program_value(double value) {
+    set_value(value);
+    snaps_ = false;
 }
 
 void SliderImpl_::set_value(double value) {
@@ -209,7 +215,7 @@ void ParamSlider::set_label(const std::string& text) {
 double ParamSlider::getValue() {
     const double raw = slider.get_value();
     double snapped = raw;
-    if (step > 0.0)
+    if (step > 0.0 && slider.snaps())
         snapped = min_val + round_half_even((raw - min_val) / step) * step;
     snapped = clamp_to(snapped, min_val, max_val);
     if (std::abs(snapped - raw) > 1e-09)

@@ -60,6 +60,11 @@ class SliderImpl_ {
     double get_value() const { return value_; }
     // Clamps the value to the bounds and puts the knob where it belongs.
     void set_value(double value);
+    // Like set_value, for a value the program sets: it is kept as it is
+    // rather than snapped to the card's step, until the user drags the knob.
+    void set_program_value(double value);
+    // Whether the value came from a drag, and so snaps to the step.
+    bool snaps() const { return snaps_; }
     void draw(Painter& painter) const;
     Point knob_center() const { return knob_; }
 
@@ -77,6 +82,7 @@ class SliderImpl_ {
     void place_knob(int x);
 
     double value_ = 0.0;
+    bool snaps_ = true;
     Point knob_;
     Image knob_shadow_;
 };
@@ -95,12 +101,13 @@ class ParamSlider {
 
     // Draws the card and stores getValue() in `params` under name_par.
     void draw_check(ParamMap& params);
-    // The value snapped to the step grid, clamped and rounded to `decimals`;
-    // a knob off the grid jumps onto it.
+    // The value clamped and rounded to `decimals`. A value the user dragged
+    // to is snapped to the step grid first, and its knob jumps onto it.
     double getValue();
-    // Moves the knob to `value`, clamped to the bounds; it snaps to the grid
-    // at the next read.
-    void set_value(double value) { slider.set_value(value); }
+    // Moves the knob to `value`, clamped to the bounds. The card then shows
+    // this value even off the step grid (the gas's particle count after
+    // tagged particles were added, say), until the user drags the knob.
+    void set_value(double value) { slider.set_program_value(value); }
     void set_label(const std::string& text);
     // Adds the card, its label, value line and knob, as last drawn, to `report`.
     int report_layout(LayoutReport& report, const std::string& name, int parent = -1) const;

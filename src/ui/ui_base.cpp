@@ -18,6 +18,10 @@ void ResponsiveScreen::on_window_resize(Size size) {
     _relayout(size);
 }
 
+bool ResponsiveScreen::poll_event(SDL_Event& event) {
+    return !app.quit_requested() && SDL_PollEvent(&event);
+}
+
 bool ResponsiveScreen::handle_window_event(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
         app.request_quit();

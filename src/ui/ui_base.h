@@ -41,6 +41,10 @@ class ResponsiveScreen {
 
   protected:
     virtual void _relayout(Size size) { (void)size; }
+    // The next pending input event, or false when there is none or the
+    // program has been asked to end: events queued behind a quit request
+    // (a click on the language button, say) are never acted upon.
+    bool poll_event(SDL_Event& event);
     // The events every screen answers alike: the window's close request ends
     // the program, a new window size goes to the application. Returns true
     // when the event was one of them.

@@ -2,6 +2,8 @@
 // handlers, the per-frame application of the sliders, and a language switch.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,56 @@ TEST_F(DemoScreenTest, AddParticlesFillsUpToFiveHundredAndNoFurther) {
     EXPECT_EQ(view().tagged_indices.size(), 5u);
     ASSERT_TRUE(frame());
     EXPECT_EQ(view().simulation._n_particles(), 500);
+}
+
+// Adding tagged particles to a gas of `start` particles, `tagged` at a time:
+// exactly what fits is added and kept over the following frames, and the
+// particle-count card shows the gas's own count.
+struct AddTaggedCase {
+    int start;
+    int tagged;
+    int total;
+    friend void PrintTo(const AddTaggedCase& c, std::ostream* os) {
+        *os << c.start << " + " << c.tagged;
+    }
+};
+
+class DemoAddTaggedTest : public DemoScreenTest,
+                          public ::testing::WithParamInterface<AddTaggedCase> {};
+
+TEST_P(DemoAddTaggedTest, AddsWhatFitsAndKeepsIt) {
+    const AddTaggedCase c = GetParam();
+    DemoScreen& s = open();
+    s.slider_particle_count->set_value(c.start);
+    s.slider_tag_count->set_value(c.tagged);
+    ASSERT_TRUE(frame());
+    ASSERT_EQ(view().simulation._n_particles(), c.start);
+
+    s.add_marked_particles();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(frame());
+    EXPECT_EQ(view().simulation._n_particles(), c.total);
+    EXPECT_EQ(int(view().tagged_indices.size()), c.total - c.start);
+    EXPECT_EQ(s.slider_particle_count->getValue(), c.total);
+    EXPECT_EQ(s.slider_particle_count->value_text(), std::to_string(c.total));
+    EXPECT_DOUBLE_EQ(param("r"), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DemoAddTaggedTest,
+                         ::testing::Values(AddTaggedCase{200, 1, 201}, AddTaggedCase{200, 3, 203},
+                                           AddTaggedCase{200, 5, 205}, AddTaggedCase{495, 7, 500},
+                                           AddTaggedCase{500, 3, 500}));
+
+TEST_F(DemoScreenTest, ADragOfTheCountCardStillSnapsToItsStep) {
+    DemoScreen& s = open();
+    s.slider_tag_count->set_value(3);
+    s.add_marked_particles();
+    ASSERT_TRUE(frame());
+    ASSERT_EQ(view().simulation._n_particles(), 203);
+    SliderImpl_& knob = s.slider_particle_count->slider;
+    knob.move_slider({knob.knob_center().x + 1, knob.knob_center().y});
+    const double value = s.slider_particle_count->getValue();
+    EXPECT_EQ(std::fmod(value, 5.0), 0.0) << value;
 }
 
 TEST_F(DemoScreenTest, ACountCardBelowTheTotalBringsTheGasBackNextFrame) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,6 +134,59 @@ TEST_F(AppLanguageTest, StartUpCreatesTheLanguageTableBeforeTheScreens) {
     EXPECT_TRUE(Language::exists());
     EXPECT_EQ(Language::instance().lang(), "rus");
 }
+
+// A language file that cannot be used, and a word of the problem that the
+// user is told.
+struct UnusableFileCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> spoil;
+    const char* problem;
+};
+
+class AppUnusableLanguageTest : public AppLanguageTest,
+                                public ::testing::WithParamInterface<UnusableFileCase> {};
+
+TEST_P(AppUnusableLanguageTest, ToggleKeepsTheLanguageWritesNothingAndTheNextStartWorks) {
+    start({"rus", "eng"}, "eng");
+    const auto file = resources->path() / "lang" / "rus.json";
+    GetParam().spoil(file);
+    const std::string before = read_text_file(user_config_file());
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(app->toggle_language());
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(told, HasSubstr(file.string()));
+    EXPECT_THAT(told, HasSubstr(GetParam().problem));
+    EXPECT_EQ(Language::instance().lang(), "eng");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(read_text_file(user_config_file()), before);
+    EXPECT_TRUE(app->run_frame());
+
+    app.reset();
+    reset_shared_state();
+    make_app({1024, 640});
+    EXPECT_EQ(Language::instance().lang(), "eng");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppUnusableLanguageTest,
+    ::testing::Values(
+        UnusableFileCase{"Missing", [](const auto& file) { std::filesystem::remove(file); },
+                         "cannot be read"},
+        UnusableFileCase{"Malformed",
+                         [](const auto& file) { write_file_atomic(file, "{\"btn_menu\": "); },
+                         "not valid JSON"},
+        UnusableFileCase{"NotAnObject",
+                         [](const auto& file) { write_file_atomic(file, "[\"btn_menu\"]"); },
+                         "not a JSON object"},
+        UnusableFileCase{"WithoutARequiredText",
+                         [](const auto& file) {
+                             Json texts = read_json_file(file);
+                             texts.erase("btn_menu");
+                             write_file_atomic(file, dump_pretty(texts));
+                         },
+                         "\"btn_menu\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ToggleCase {
     std::vector<std::string> codes;

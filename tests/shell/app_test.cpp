@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenConfigCase{"NoFps", [](Json& c) { c.erase("FPS"); }, "\"FPS\""},
         BrokenConfigCase{"FpsNotNumber", [](Json& c) { c["FPS"] = "fast"; }, "\"FPS\""},
+        BrokenConfigCase{"FpsZero", [](Json& c) { c["FPS"] = 0; }, "\"FPS\" must be"},
+        BrokenConfigCase{"FpsOneFrameInAMinute", [](Json& c) { c["FPS"] = 0.01; },
+                         "\"FPS\" must be"},
+        BrokenConfigCase{"FpsOneFrameInYears", [](Json& c) { c["FPS"] = 1e-9; }, "\"FPS\" must be"},
+        BrokenConfigCase{"FpsNegative", [](Json& c) { c["FPS"] = -60; }, "\"FPS\" must be"},
+        BrokenConfigCase{"FpsAboveAThousand", [](Json& c) { c["FPS"] = 1000.5; },
+                         "\"FPS\" must be"},
         BrokenConfigCase{"NoLanguage", [](Json& c) { c.erase("language"); }, "\"language\""},
         BrokenConfigCase{"NoLanguageFiles", [](Json& c) { c.erase("language_files"); },
                          "\"language_files\""},

@@ -25,6 +25,7 @@ struct WallCase {
     const char* config;  // nullptr: no configuration at all
     double T_left;
     double T_right;
+    WallModel model = WallModel::maxwell;
 };
 
 void PrintTo(const WallCase& c, std::ostream* os) {
@@ -40,6 +41,7 @@ TEST_P(ThermalWallSettings, ReadsBothWalls) {
     const ThermalWallConfig walls = _load_thermal_wall_config(config);
     EXPECT_EQ(walls.T_left, c.T_left);
     EXPECT_EQ(walls.T_right, c.T_right);
+    EXPECT_EQ(walls.model, c.model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,8 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                  500.0},
         WallCase{"ShippedShape",
                  R"({"wall_temperatures": {"left": {"initial": 500.0, "bounds": [500.0, 2000.0]},
-                                            "right": {"initial": 100.0, "bounds": [100.0, 500.0]}}})",
-                 500.0, 100.0}),
+                                            "right": {"initial": 100.0, "bounds": [100.0, 500.0]},
+                                            "model": "maxwell"}})",
+                 500.0, 100.0},
+        WallCase{"FixedSpeedModel",
+                 R"({"wall_temperatures": {"left": 800, "model": "fixed_speed"}})", 800.0, 800.0,
+                 WallModel::fixed_speed},
+        WallCase{"ModelInAnyLetterCase", R"({"wall_temperatures": {"model": " Fixed_Speed "}})",
+                 500.0, 500.0, WallModel::fixed_speed},
+        WallCase{"UnknownModelIsMaxwell", R"({"wall_temperatures": {"model": "specular"}})", 500.0,
+                 500.0},
+        WallCase{"ModelThatIsNoTextIsMaxwell", R"({"wall_temperatures": {"model": 1}})", 500.0,
+                 500.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FluxCase {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/random.h"
@@ -76,40 +79,52 @@ TEST(Collision, ObliqueCollisionConservesMomentumAndEnergy) {
     EXPECT_NEAR(2.0 * gas.v().y[0] + 0.5 * gas.v().y[1], py, 1e-15);
 }
 
-// Particle 0 overlaps 1 and 2, which do not overlap each other. Each pair is resolved from the
-// state before the step; particle 0 keeps the result of its last pair, (0,2).
-TEST(Collision, ParticleInSeveralPairsKeepsItsLastPairsResult) {
+// Particle 0 overlaps 1 and 2, which do not overlap each other. Pair (0,1) is resolved first;
+// pair (0,2) then starts from particle 0's result of (0,1), both for its velocity and for its
+// position, so particle 0 carries the effect of both pairs.
+TEST(Collision, ParticleInSeveralPairsMeetsThemOneAfterAnother) {
     const std::vector<Particle> start = {
         {0.5, 0.5, 0.2, 0.1, 1.0}, {0.486, 0.503, 0.5, -0.3, 2.0}, {0.513, 0.496, -0.4, 0.2, 1.5}};
     Simulation gas = gas_of(R, start);
+    const double energy = gas.calc_full_kinetic_energy();
     gas.motion(0.0);
 
-    const auto resolved = [&](int i, int j) {
-        Velocity a{start[i].vx, start[i].vy}, b{start[j].vx, start[j].vy};
-        collide(start[i].m, start[j].m, start[i].x, start[i].y, start[j].x, start[j].y, a, b);
-        return std::pair{a, b};
-    };
-    const auto [v0_in_01, v1] = resolved(0, 1);
-    const auto [v0_in_02, v2] = resolved(0, 2);
-    EXPECT_EQ(gas.v().x[0], v0_in_02.x);
-    EXPECT_EQ(gas.v().y[0], v0_in_02.y);
-    EXPECT_NE(gas.v().x[0], v0_in_01.x);
+    Velocity v0{start[0].vx, start[0].vy}, v1{start[1].vx, start[1].vy};
+    Velocity v2{start[2].vx, start[2].vy};
+    collide(start[0].m, start[1].m, start[0].x, start[0].y, start[1].x, start[1].y, v0, v1);
+    const Velocity v0_after_01 = v0;
+    collide(start[0].m, start[2].m, start[0].x, start[0].y, start[2].x, start[2].y, v0, v2);
+    EXPECT_EQ(gas.v().x[0], v0.x);
+    EXPECT_EQ(gas.v().y[0], v0.y);
+    EXPECT_NE(gas.v().x[0], v0_after_01.x);
     EXPECT_EQ(gas.v().x[1], v1.x);
     EXPECT_EQ(gas.v().y[1], v1.y);
     EXPECT_EQ(gas.v().x[2], v2.x);
     EXPECT_EQ(gas.v().y[2], v2.y);
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), energy, 1e-15);
+    double px = 0.0, py = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        px += start[i].m * (gas.v().x[i] - start[i].vx);
+        py += start[i].m * (gas.v().y[i] - start[i].vy);
+    }
+    EXPECT_NEAR(px, 0.0, 1e-15);
+    EXPECT_NEAR(py, 0.0, 1e-15);
 
-    // Particle 0 moves by the shift of pair (0,2) only; 1 and 2 by the shifts of their pairs.
-    const auto shift = [&](int j) {
-        const double dx = start[0].x - start[j].x, dy = start[0].y - start[j].y;
-        const double dist = std::sqrt(dx * dx + dy * dy), overlap = 2 * R - dist;
-        return std::pair{dx / dist * overlap / 2, dy / dist * overlap / 2};
-    };
-    EXPECT_DOUBLE_EQ(gas.r().x[0], start[0].x + shift(2).first);
-    EXPECT_DOUBLE_EQ(gas.r().y[0], start[0].y + shift(2).second);
-    EXPECT_DOUBLE_EQ(gas.r().x[1], start[1].x - shift(1).first);
-    EXPECT_DOUBLE_EQ(gas.r().x[2], start[2].x - shift(2).first);
-    EXPECT_DOUBLE_EQ(gas.r().y[2], start[2].y - shift(2).second);
+    // (0,1) is pushed apart first; (0,2) is measured from where that left particle 0, and is
+    // still overlapping, so particle 0 is pushed twice and both pairs end exactly 2R apart.
+    EXPECT_NEAR(distance(gas, 0, 2), 2 * R, 1e-15);
+    const double dx = start[0].x - start[1].x, dy = start[0].y - start[1].y;
+    const double dist = std::hypot(dx, dy), half = (2 * R - dist) / 2;
+    EXPECT_DOUBLE_EQ(gas.r().x[1], start[1].x - dx / dist * half);
+    EXPECT_DOUBLE_EQ(gas.r().y[1], start[1].y - dy / dist * half);
+    const double x0 = start[0].x + dx / dist * half, y0 = start[0].y + dy / dist * half;
+    const double ex = x0 - start[2].x, ey = y0 - start[2].y;
+    const double gap = std::hypot(ex, ey), half2 = (2 * R - gap) / 2;
+    ASSERT_GT(half2, 0.0);
+    EXPECT_DOUBLE_EQ(gas.r().x[0], x0 + ex / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().y[0], y0 + ey / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().x[2], start[2].x - ex / gap * half2);
+    EXPECT_DOUBLE_EQ(gas.r().y[2], start[2].y - ey / gap * half2);
 }
 
 TEST(Collision, CentresExactlyTwoRadiiApartDoNotCollide) {
@@ -175,7 +190,7 @@ const double M = 2e-05;
 INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                          ::testing::Values(WallCase{"ThermalLeftWall",
                                                     {R / 2, 0.5, -3.0, 4.0, M},
-                                                    {500.0, 0.0},
+                                                    {500.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -183,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.8 * thermal(500.0, M)},
                                            WallCase{"MirrorLeftWallAtZeroKelvin",
                                                     {R / 2, 0.5, -3.0, 4.0, M},
-                                                    {0.0, 0.0},
+                                                    {0.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -191,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     4.0},
                                            WallCase{"PerpendicularToTheRightWall",
                                                     {1.0 - R / 3, 0.5, 2.0, 0.0, M},
-                                                    {0.0, 100.0},
+                                                    {0.0, 100.0, WallModel::fixed_speed},
                                                     {"right"},
                                                     1.0 - R,
                                                     0.5,
@@ -199,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.0},
                                            WallCase{"RestingOnAThermalWallLeavesStraightOut",
                                                     {R / 2, 0.5, -1e-14, 0.0, M},
-                                                    {300.0, 0.0},
+                                                    {300.0, 0.0, WallModel::fixed_speed},
                                                     {"left"},
                                                     R,
                                                     0.5,
@@ -207,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.0},
                                            WallCase{"MovingAwayFromTheLeftWall",
                                                     {R / 2, 0.5, 1.0, 0.5, M},
-                                                    {500.0, 0.0},
+                                                    {500.0, 0.0, WallModel::fixed_speed},
                                                     {},
                                                     R / 2,
                                                     0.5,
@@ -215,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     0.5},
                                            WallCase{"LowerLeftCorner",
                                                     {R / 2, R / 4, -1.0, -1.0, M},
-                                                    {800.0, 0.0},
+                                                    {800.0, 0.0, WallModel::fixed_speed},
                                                     {"left", "bottom"},
                                                     R,
                                                     R,
@@ -223,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
                                                     thermal(800.0, M) / std::sqrt(2.0)},
                                            WallCase{"TopWallIsAMirror",
                                                     {0.7, 1.0 - R / 2, 0.5, 2.0, M},
-                                                    {500.0, 500.0},
+                                                    {500.0, 500.0, WallModel::fixed_speed},
                                                     {"top"},
                                                     0.7,
                                                     1.0 - R,
@@ -233,10 +248,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallRule,
 
 TEST(WallRule, AParticleLeavingAThermalWallCarriesExactlyKBTimesItsTemperature) {
     for (const double T : {100.0, 500.0, 2000.0}) {
-        Simulation gas = gas_of(R, {{R / 2, 0.3, -7.0, 1.0, 2e-05}}, {T, 0.0});
+        Simulation gas =
+            gas_of(R, {{R / 2, 0.3, -7.0, 1.0, 2e-05}}, {T, 0.0, WallModel::fixed_speed});
         gas.next();
         EXPECT_NEAR(kinetic_energy_of(gas, 0), kB * T, 4e-15 * kB * T) << T;
     }
+}
+
+// The Maxwell wall's leaving velocities: normal speeds from the flux-weighted density
+// v·exp(−v²/2σ²), tangential ones normal with variance σ² = kB·T/m, always out of the wall.
+TEST(MaxwellWall, DrawsTheFluxWeightedDistribution) {
+    Random::shared().seed(31);
+    const double T = 800.0, sigma = std::sqrt(kB * T / M);
+    const int draws = 200000;
+    double normal = 0.0, normal2 = 0.0, tangential = 0.0, tangential2 = 0.0;
+    int fast = 0;
+    for (int k = 0; k < draws; ++k) {
+        const Velocity v = maxwell_wall_velocity(k % 2 ? 1.0 : -1.0, T, M);
+        const double out = k % 2 ? v.x : -v.x;
+        ASSERT_GE(out, 0.0);
+        normal += out;
+        normal2 += out * out;
+        tangential += v.y;
+        tangential2 += v.y * v.y;
+        fast += out > std::sqrt(2.0) * sigma;
+    }
+    EXPECT_NEAR(normal / draws, std::sqrt(std::numbers::pi / 2.0) * sigma, 0.005 * sigma);
+    EXPECT_NEAR(normal2 / draws, 2.0 * sigma * sigma, 0.01 * sigma * sigma);
+    // P(v > √2·σ) = e⁻¹ for the flux-weighted density; a half-normal would give 0.157.
+    EXPECT_NEAR(double(fast) / draws, std::exp(-1.0), 0.004);
+    EXPECT_NEAR(tangential / draws, 0.0, 0.01 * sigma);
+    EXPECT_NEAR(tangential2 / draws, sigma * sigma, 0.01 * sigma * sigma);
+    // What a wall hands each leaving particle on average: kB·T from the normal motion and
+    // ½·kB·T from the tangential one.
+    EXPECT_NEAR(0.5 * M * (normal2 + tangential2) / draws, 1.5 * kB * T, 0.01 * kB * T);
+}
+
+// In the gas the Maxwell wall keeps everything else of the wall rule: selection, placement on the
+// limit line, the hit list, the mirror at 0 K and the corner order; its draws repeat with the seed.
+TEST(MaxwellWall, KeepsTheRestOfTheWallRule) {
+    const Particle arriving{R / 2, R / 4, -3.0, -4.0, M};
+    const auto step = [&](ThermalWallConfig walls, std::uint64_t seed) {
+        Random::shared().seed(seed);
+        Simulation gas = gas_of(R, {arriving}, walls);
+        gas.motion(0.0);
+        return gas;
+    };
+    const Simulation hot = step({700.0, 0.0, WallModel::maxwell}, 4);
+    Random::shared().seed(4);
+    const Velocity drawn = maxwell_wall_velocity(1.0, 700.0, M);
+    EXPECT_EQ(hot.r().x[0], R);
+    EXPECT_EQ(hot.r().y[0], R);
+    EXPECT_EQ(hot.get_last_wall_hits().at("left"), std::vector<int>{0});
+    EXPECT_EQ(hot.get_last_wall_hits().at("bottom"), std::vector<int>{0});
+    EXPECT_EQ(hot.v().x[0], drawn.x);
+    // The bottom wall, second in the order, mirrors what the left wall drew.
+    EXPECT_EQ(hot.v().y[0], -drawn.y);
+    EXPECT_GT(hot.v().x[0], 0.0);
+
+    EXPECT_EQ(step({700.0, 0.0, WallModel::maxwell}, 4).v().x[0], hot.v().x[0]);
+    EXPECT_NE(step({700.0, 0.0, WallModel::maxwell}, 5).v().x[0], hot.v().x[0]);
+
+    const Simulation mirror = step({0.0, 0.0, WallModel::maxwell}, 4);
+    EXPECT_EQ(mirror.v().x[0], 3.0);
+    EXPECT_EQ(mirror.v().y[0], 4.0);
 }
 
 TEST(WallRule, UnknownSideChangesNothing) {
@@ -271,7 +346,8 @@ TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
 // correction after the 4th step moves the target to 1004·kB and scales the gas onto it.
 TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTarget) {
     const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
+                            {0.0, 0.0, WallModel::fixed_speed});
     gas.set_params({.T_left = 540.0});
     const double target = gas.E_full();
     ASSERT_NEAR(target, 1000.0 * kB, 1e-15);
@@ -287,7 +363,8 @@ TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTa
 
 TEST(DriftCorrection, LargeChangesAreLetThrough) {
     const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}});
+    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
+                            {0.0, 0.0, WallModel::fixed_speed});
     gas.set_params({.T_left = 1500.0});
     const double target = gas.E_full();
     for (int step = 1; step <= 4; ++step)
@@ -296,9 +373,8 @@ TEST(DriftCorrection, LargeChangesAreLetThrough) {
     EXPECT_NEAR(gas.E_full(), 1.1 * target, 1e-15);
 }
 
-// Collisions and mirror walls exchange energy but never create or lose any. A particle caught in
-// two pairs at once keeps only its last pair's result, which is not energy-conserving, so those
-// rare steps (and the drift correction that follows them) are left out.
+// Collisions and mirror walls exchange energy but never create or lose any, step by step; only
+// the drift correction's steps are left out.
 TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     Random::shared().seed(2024);
     Simulation gas({.R = 0.01, .particles_cnt = 120, .T = 900.0, .m = 2e-05}, {0.0, 0.0}, {});
@@ -307,13 +383,9 @@ TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     for (int step = 0; step < 2000; ++step) {
         PairList pairs;
         find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
-        std::vector<int> members = pairs.first;
-        members.insert(members.end(), pairs.second.begin(), pairs.second.end());
-        std::sort(members.begin(), members.end());
-        const bool shared = std::adjacent_find(members.begin(), members.end()) != members.end();
         const double before = gas.calc_full_kinetic_energy();
         gas.next();
-        if (shared || gas.frame_no() == 0)
+        if (gas.frame_no() == 0)
             continue;
         if (!pairs.empty())
             ++steps_with_collisions;
@@ -321,6 +393,71 @@ TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     }
     EXPECT_GT(steps_with_collisions, 500);
 }
+
+struct ClosedBoxCase {
+    const char* name;
+    int particles;
+    double time_scale;
+};
+
+void PrintTo(const ClosedBoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedBox : public ::testing::TestWithParam<ClosedBoxCase> {};
+
+// Four mirror walls and no drift correction: the collisions alone decide the energy. Disks of the
+// demo's default size start at random places, overlapping, at 500 K, at the demo's normal speed
+// and at its longest step. Per step, the momentum the mirrors give back (twice the reflected
+// component) is all the momentum may change by.
+TEST_P(ClosedBox, CollisionsKeepEnergyAndMomentum) {
+    const ClosedBoxCase& c = GetParam();
+    Random::shared().seed(18);
+    Simulation gas({.R = 0.013, .particles_cnt = c.particles, .T = 500.0, .m = 2e-05}, {0.0, 0.0},
+                   {});
+    gas.set_box_width(3.2);
+    gas.set_time_scale(c.time_scale);
+    const double energy = gas.calc_full_kinetic_energy();
+    const auto momentum = [&] {
+        double px = 0.0, py = 0.0, scale = 0.0;
+        for (int i = 0; i < gas._n_particles(); ++i) {
+            px += gas.m()[i] * gas.v().x[i];
+            py += gas.m()[i] * gas.v().y[i];
+            scale += gas.m()[i] * speed_of(gas, i);
+        }
+        return std::tuple{px, py, scale};
+    };
+    CollisionGrid grid;
+    PairList pairs;
+    int collisions = 0;
+    for (int step = 0; step < 8000; ++step) {
+        const auto [px, py, scale] = momentum();
+        grid.find_colliding_pairs(gas.r(), gas.R(), pairs);
+        collisions += static_cast<int>(pairs.size());
+        gas.motion(gas.dt());
+        const IndexMap hits = gas.get_last_wall_hits();
+        double wall_x = 0.0, wall_y = 0.0;
+        for (const char* side : {"left", "right"})
+            for (const int i : hits.at(side))
+                wall_x += 2.0 * gas.m()[i] * gas.v().x[i];
+        for (const char* side : {"bottom", "top"})
+            for (const int i : hits.at(side))
+                wall_y += 2.0 * gas.m()[i] * gas.v().y[i];
+        const auto [qx, qy, unused] = momentum();
+        ASSERT_NEAR(qx - px - wall_x, 0.0, 1e-12 * scale) << "step " << step;
+        ASSERT_NEAR(qy - py - wall_y, 0.0, 1e-12 * scale) << "step " << step;
+    }
+    EXPECT_NEAR(gas.calc_full_kinetic_energy(), energy, 1e-9 * energy);
+    // Enough collisions, many of them sharing a particle, for the test to mean something.
+    EXPECT_GT(collisions, 20 * c.particles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedBox,
+                         ::testing::Values(ClosedBoxCase{"N200NormalSpeed", 200, 1.0},
+                                           ClosedBoxCase{"N500NormalSpeed", 500, 1.0},
+                                           ClosedBoxCase{"N200LongestStep", 200, 1.99},
+                                           ClosedBoxCase{"N500LongestStep", 500, 1.99}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 double mean_flux(double T_left, double T_right) {
     Random::shared().seed(77);

@@ -28,6 +28,13 @@ SDL_Event key(SDL_Keycode sym, Uint32 type = SDL_KEYDOWN) {
     return e;
 }
 
+// The key-down events that the system sends while a key is held.
+SDL_Event held(SDL_Keycode sym) {
+    SDL_Event e = key(sym);
+    e.key.repeat = 1;
+    return e;
+}
+
 SDL_Event click(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
     SDL_Event e{};
     e.type = type;
@@ -144,11 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"wheel up", wheel(1), 1, 0, true}, EventCase{"wheel down", wheel(-1), 1, 1, true},
         EventCase{"other key", key(SDLK_a), 1, 1, true},
         EventCase{"key release", key(SDLK_RETURN, SDL_KEYUP), 1, 1, true},
+        EventCase{"held enter", held(SDLK_RETURN), 1, 1, true},
+        EventCase{"held space", held(SDLK_SPACE), 1, 1, true},
+        EventCase{"held right arrow", held(SDLK_RIGHT), 1, 1, true},
+        EventCase{"held left arrow", held(SDLK_LEFT), 2, 2, true},
+        EventCase{"held escape", held(SDLK_ESCAPE), 1, 1, true},
         EventCase{"button release", click(5, 5, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP), 1, 1, true},
         EventCase{"pointer motion", of_type(SDL_MOUSEMOTION), 1, 1, true},
         EventCase{"quit request", of_type(SDL_QUIT), 1, 1, false},
         EventCase{"window resize", window_event(SDL_WINDOWEVENT_RESIZED), 1, 1, false},
         EventCase{"window size change", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), 1, 1, false}));
+
+TEST_F(GuideTest, HoldingEnterTakesOneStepAndDoesNotFinishTheTour) {
+    start(numbered_steps(3));
+    guide->handle_event(key(SDLK_RETURN));
+    // Half a second of a held key at the usual repeat rate.
+    for (int i = 0; i < 15; ++i)
+        guide->handle_event(held(SDLK_RETURN));
+    EXPECT_TRUE(guide->active());
+    EXPECT_EQ(guide->index(), 1u);
+    EXPECT_TRUE(endings.empty());
+}
 
 TEST_F(GuideTest, EveryEventPassesWhileInactive) {
     for (const SDL_Event& event :

@@ -124,12 +124,17 @@ INSTANTIATE_TEST_SUITE_P(Values, SliderSetValueTest,
                                            EndCase{"above", 0, 1000.0, 300},
                                            EndCase{"inside", 0, 300.0, 200}));
 
-TEST_F(SliderTest, SetValueLeavesAnOffGridValueUntilItIsRead) {
+TEST_F(SliderTest, AValueSetByTheProgramIsShownOffTheGridUntilTheUserDrags) {
     ParamSlider& s = temperature();
     s.set_value(273.0);
+    EXPECT_EQ(s.getValue(), 273.0);
+    s.draw_check(params);
+    EXPECT_EQ(params["T"], 273.0);
+    EXPECT_EQ(s.value_text(), "273");
     EXPECT_DOUBLE_EQ(s.slider.get_value(), 273.0);
+
+    s.slider.move_slider({187, 50});
     EXPECT_EQ(s.getValue(), 275.0);
-    EXPECT_DOUBLE_EQ(s.slider.get_value(), 275.0);
 }
 
 TEST_F(SliderTest, InitialFractionIsClampedIntoTheRange) {
