@@ -251,26 +251,43 @@ void AuthorsScreen::_build_cards(int W, int H) {
         cards_bottom = cards_top;
         return;
     }
-    const int columns = std::max(1, std::min({n, 3, area / 520}));
-    const int rows = (n + columns - 1) / columns;
-    const int cw = (area - gap * (columns - 1)) / columns;
     const int available =
         std::max(0, H - cards_top - hp - std::max(20, hp / 2) - MENU_BUTTON_HEIGHT);
 
-    const auto lay_out_all = [&](double scale) {
-        std::vector<CardLayout> layouts;
-        for (const Author& author : authors)
-            layouts.push_back(_prepare_card_layout(author, cw, scale));
-        return layouts;
-    };
-    std::vector<CardLayout> layouts = lay_out_all(1.0);
-    int tallest = 0;
-    for (const CardLayout& layout : layouts)
-        tallest = std::max(tallest, layout.height);
-    const int total = tallest * rows + gap * (rows - 1);
-    if (available > 0 && total > available) {
-        card_scale = std::max(0.75, double(available) / total);
-        layouts = lay_out_all(card_scale);
+    int columns = std::max(1, std::min({n, 3, area / 520}));
+    int rows = 0;
+    int cw = 0;
+    std::vector<CardLayout> layouts;
+    // Cards that do not fit the height even at the smallest scale are put side by side in one
+    // more column while they stay wide enough, so that a narrow window shows every author at
+    // once rather than one card over the others' names.
+    while (true) {
+        rows = (n + columns - 1) / columns;
+        cw = (area - gap * (columns - 1)) / columns;
+        card_scale = 1.0;
+        const auto lay_out_all = [&](double scale) {
+            std::vector<CardLayout> all;
+            for (const Author& author : authors)
+                all.push_back(_prepare_card_layout(author, cw, scale));
+            return all;
+        };
+        const auto total_height = [&] {
+            int tallest = 0;
+            for (const CardLayout& layout : layouts)
+                tallest = std::max(tallest, layout.height);
+            return tallest * rows + gap * (rows - 1);
+        };
+        layouts = lay_out_all(1.0);
+        if (available > 0 && total_height() > available) {
+            card_scale = std::max(0.75, double(available) / total_height());
+            layouts = lay_out_all(card_scale);
+        }
+        const bool fits = available <= 0 || total_height() <= available;
+        const int wider = columns + 1;
+        if (fits || wider > std::min(n, 3) ||
+            (area - gap * (wider - 1)) / wider < MIN_FALLBACK_CARD_WIDTH)
+            break;
+        columns = wider;
     }
 
     int row_y = cards_top;
@@ -306,11 +323,22 @@ void AuthorsScreen::_build_cards(int W, int H) {
 void AuthorsScreen::_build_menu_button(int W, int H) {
     const int hp = std::max(48, W / 18);
     const int width = std::min(320, std::max(240, W / 5));
-    const int y =
-        std::min(cards_bottom + std::max(MENU_BUTTON_GAP, hp / 2), H - hp - MENU_BUTTON_HEIGHT);
+    const int gap = std::max(MENU_BUTTON_GAP, hp / 2);
+    const int y = std::min(cards_bottom + gap, H - hp - MENU_BUTTON_HEIGHT);
+    // Cards reaching below the button's gap scroll in the band above it instead of lying under
+    // the button.
+    cards_view = {0, cards_top, W, std::max(0, y - gap - cards_top)};
+    scroll_max_offset = std::max(0, cards_bottom - cards_view.bottom());
+    scroll_offset = std::clamp(scroll_offset, 0, scroll_max_offset);
     menu_button.emplace(
         app, lang->text("btn_menu"), Point{(W - width) / 2, y}, Size{width, MENU_BUTTON_HEIGHT},
         [this] { to_menu(); }, menu_button_options(MENU_BUTTON_HEIGHT));
+}
+
+void AuthorsScreen::_scroll(int delta) {
+    if (delta == 0 || scroll_max_offset == 0)
+        return;
+    scroll_offset = std::clamp(scroll_offset - delta * SCROLL_STEP, 0, scroll_max_offset);
 }
 
 void AuthorsScreen::to_menu() {
@@ -324,6 +352,7 @@ void AuthorsScreen::_check_events() {
             continue;
         if (const auto at = press_position(event); at && menu_button->rect.contains(*at))
             menu_button->command();
+        _scroll(wheel_delta(event));
     }
 }
 
@@ -335,15 +364,57 @@ void AuthorsScreen::_update_screen() {
             painter.blit(line.image, {line.rect.x, line.rect.y});
         if (!logo_surface.empty())
             painter.blit(logo_surface, logo_position);
+        std::optional<Painter::ClipSaver> clip;
+        if (scroll_max_offset > 0)
+            clip.emplace(painter, cards_view);
+        const int dy = -scroll_offset;
         for (const AuthorCard& card : author_cards) {
-            draw_card(painter, card.rect, card.shadow, CARD_STYLE);
+            draw_card(painter, card.rect.moved(0, dy), card.shadow, CARD_STYLE);
             if (card.photo)
-                painter.blit(card.photo->image, {card.photo->rect.x, card.photo->rect.y});
+                painter.blit(card.photo->image, {card.photo->rect.x, card.photo->rect.y + dy});
             for (const PlacedImage& text : card.texts)
-                painter.blit(text.image, {text.rect.x, text.rect.y});
+                painter.blit(text.image, {text.rect.x, text.rect.y + dy});
         }
     }
     menu_button->draw_button();
+    if (layout_report)
+        report_layout(*layout_report);
+}
+
+void AuthorsScreen::report_layout(LayoutReport& report) const {
+    for (std::size_t i = 0; i < header_surfaces.size(); ++i)
+        report.text("header line " + std::to_string(i + 1), header_surfaces[i].rect);
+    if (!logo_surface.empty())
+        report.picture("logo", {logo_position.x, logo_position.y, logo_surface.width(),
+                                logo_surface.height()});
+    // Scrolled cards are reported as far as they show in the band they scroll in.
+    const bool scrolls = scroll_max_offset > 0;
+    const int band = scrolls ? report.area("cards", cards_view) : -1;
+    const auto shown = [&](IntRect rect) -> std::optional<IntRect> {
+        rect = rect.moved(0, -scroll_offset);
+        if (!scrolls)
+            return rect;
+        const IntRect visible = rect.intersected(cards_view);
+        return visible.empty()
+                   ? std::nullopt
+                   : std::optional<IntRect>(IntRect{rect.x, visible.y, rect.w, visible.h});
+    };
+    for (std::size_t i = 0; i < author_cards.size(); ++i) {
+        const AuthorCard& card = author_cards[i];
+        const auto card_rect = shown(card.rect);
+        if (!card_rect)
+            continue;
+        const int self = report.area("author card " + std::to_string(i + 1), *card_rect, band);
+        if (card.photo) {
+            if (const auto rect = shown(card.photo->rect))
+                report.picture("photo", *rect, self);
+        }
+        for (std::size_t k = 0; k < card.texts.size(); ++k) {
+            if (const auto rect = shown(card.texts[k].rect))
+                report.text("text " + std::to_string(k + 1), *rect, self);
+        }
+    }
+    menu_button->report_layout(report, "menu button");
 }
 
 }  // namespace kelvarium

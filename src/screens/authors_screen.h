@@ -29,6 +29,9 @@ class AuthorsScreen : public ResponsiveScreen {
   public:
     static constexpr int MENU_BUTTON_HEIGHT = 64;
     static constexpr int MENU_BUTTON_GAP = 20;
+    // Cards narrower than this are not made to gain a column.
+    static constexpr int MIN_FALLBACK_CARD_WIDTH = 400;
+    static constexpr int SCROLL_STEP = 48;
 
     struct Author {
         std::string name;
@@ -66,6 +69,8 @@ class AuthorsScreen : public ResponsiveScreen {
     CardLayout _prepare_card_layout(const Author& author, int card_width, double scale) const;
     Image _build_author_photo(const Author& author, int side) const;
     void _build_menu_button(int W, int H);
+    // Scrolls the cards by `delta` wheel notches (positive: towards the top).
+    void _scroll(int delta);
 
     Language* lang;
     std::string assets_dir = "_internal/images";
@@ -86,11 +91,17 @@ class AuthorsScreen : public ResponsiveScreen {
     double card_scale = 1.0;
     std::vector<AuthorCard> author_cards;
     std::optional<Button> menu_button;
+    // The band between the header and the menu button in which the cards are shown. When the
+    // cards are taller than it, they scroll inside it with the wheel; otherwise it is unused.
+    IntRect cards_view;
+    int scroll_offset = 0;
+    int scroll_max_offset = 0;
 
   protected:
     void _relayout(Size size) override;
 
   private:
+    void report_layout(LayoutReport& report) const;
     Image load_image(const std::string& file) const;
 };
 

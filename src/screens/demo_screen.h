@@ -310,6 +310,10 @@ class DemoScreen : public ResponsiveScreen {
     CachedText placeholder_text_;
     CachedText units_text_;
     std::vector<CachedText> axis_label_texts_;
+
+    // Where the panels went in the layout report of this frame.
+    int reported_panel_ = -1;
+    int reported_graph_box_ = -1;
 };
 
 }  // namespace kelvarium

@@ -17,6 +17,10 @@ int trunc_int(double value) {
     return static_cast<int>(value);
 }
 
+// The floors of the buttons' and the cards' label sizes.
+constexpr int MIN_BUTTON_FONT = 12;
+constexpr int MIN_CARD_LABEL_FONT = 11;
+
 int ceil_div(int a, int b) {
     return -floor_div(-a, b);
 }
@@ -118,6 +122,10 @@ void DemoScreen::_relayout(Size size) {
         h = std::max(trunc_int(0.5 * B), h - floor_div(overflow, 2));
         P = std::max(Q, B - h);
     }
+    // Panels that still reach below the window take the rest from the box, down to a third of
+    // the window's height, so that the lower button row is never cut off.
+    if (h + P > B)
+        h = std::max(trunc_int(H / 3.0), B - P);
 
     sim_rect = {m, m, W - 2 * m, h};
     const int y0 = sim_rect.bottom() + g;
@@ -294,6 +302,8 @@ void DemoScreen::_build_buttons() {
             const ButtonSpec& spec = *row[i];
             ButtonOptions options = spec.primary ? PRIMARY_BUTTON : SECONDARY_BUTTON;
             options.fontSize = z;
+            // Rows squeezed below their labels' widths set them smaller or on two lines.
+            options.min_font_size = MIN_BUTTON_FONT;
             const auto handler = spec.handler;
             auto button = std::make_unique<Button>(
                 app, spec.label, Point{trunc_int(x), trunc_int(y)}, Size{trunc_int(widths[i]), h},
@@ -433,6 +443,7 @@ void DemoScreen::_build_sliders() {
         options.label_size = metrics.label_size;
         options.value_size = metrics.value_size;
         options.track_height = metrics.track_height;
+        options.min_label_size = MIN_CARD_LABEL_FONT;
         auto card = std::make_unique<ParamSlider>(app, d.label, rect, lo, hi, d.step, d.key,
                                                   d.decimals, position, options);
         card->set_value(value);

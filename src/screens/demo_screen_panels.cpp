@@ -30,6 +30,11 @@ constexpr Color GRAPH_BOX_FILL{254, 255, 255};
 constexpr Color AXIS_LABEL_BACKING{255, 255, 255, 220};
 constexpr Color TOGGLE_SHADOW{0, 0, 0, 50};
 constexpr int MIN_VALUE_FONT = 14;
+constexpr int AXIS_TITLE_INSET = 8;
+// A label's backing reaches 5 px left of it; the box's edge is 2 px wide.
+constexpr int AXIS_LABEL_BACKING_INSET = 7;
+constexpr int BADGE_SIDE_MARGIN = 10;
+constexpr int BADGE_VALUE_MARGIN = 12;
 
 struct ToggleLook {
     Color fill, outline, ring, centre, text;
@@ -150,6 +155,8 @@ void DemoScreen::_update_screen() {
     }
     if (demo)
         demo->draw_check(demo_config);
+    if (layout_report)
+        layout_report->area("simulation box", sim_rect);
     {
         Painter painter(screen);
         painter.draw_rounded_rect(sim_rect, border_color, 20, 2);
@@ -161,9 +168,15 @@ void DemoScreen::_update_screen() {
     for (const auto& card : sliders) {
         card->draw_check(values);
         params[card->name_par] = values[card->name_par];
+        if (layout_report)
+            card->report_layout(*layout_report, "card " + card->name_par, reported_panel_);
     }
-    for (const auto& button : buttons)
+    for (const auto& button : buttons) {
         button->draw_button();
+        if (layout_report)
+            button->report_layout(*layout_report, "button '" + button->label_text + "'",
+                                  reported_panel_);
+    }
     {
         Painter painter(screen);
         _draw_flux_panel(painter);
@@ -171,6 +184,8 @@ void DemoScreen::_update_screen() {
     _ensure_onboarding();
     if (onboarding.active())
         onboarding.draw();
+    if (layout_report)
+        onboarding.report_layout(*layout_report);
 }
 
 void DemoScreen::_draw_counters(Painter& painter) {
@@ -181,9 +196,19 @@ void DemoScreen::_draw_counters(Painter& painter) {
         counter_texts_[0].get(*counter_font, fill_count(texts.counter_left, left), LEFT_ACCENT);
     const Image& right_text =
         counter_texts_[1].get(*counter_font, fill_count(texts.counter_right, right), RIGHT_ACCENT);
-    const int top = std::max(12, sim_rect.top() - left_text.height() - 12);
-    painter.blit(left_text, {sim_rect.left() + 20, top});
-    painter.blit(right_text, {sim_rect.right() - 20 - right_text.width(), top});
+    // Centred in the margin above the box, which the layout makes at least one counter line
+    // tall: the counters never cover the box's outline.
+    const int top = std::max(0, (sim_rect.top() - left_text.height()) / 2);
+    const Point left_at{sim_rect.left() + 20, top};
+    const Point right_at{sim_rect.right() - 20 - right_text.width(), top};
+    painter.blit(left_text, left_at);
+    painter.blit(right_text, right_at);
+    if (layout_report) {
+        layout_report->text("left hit counter",
+                            {left_at.x, left_at.y, left_text.width(), left_text.height()});
+        layout_report->text("right hit counter",
+                            {right_at.x, right_at.y, right_text.width(), right_text.height()});
+    }
 }
 
 Color DemoScreen::_blend_with_white(Color color, double f) {
@@ -201,6 +226,11 @@ void DemoScreen::_draw_slider_panel_background(Painter& painter) {
     const Point title_at{panel.left() + std::max(24, panel.w / 20),
                          panel.top() + std::max(18, panel.h / 18)};
     painter.blit(title, title_at);
+    if (layout_report) {
+        reported_panel_ = layout_report->area("parameters panel", panel);
+        layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
+                            reported_panel_);
+    }
 
     std::array<double, 2> values{0.0, 0.0};
     std::array<Color, 2> accents{LEFT_ACCENT, RIGHT_ACCENT};
@@ -244,7 +274,6 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
 
         const Image& side =
             side_label_texts_[i].get(*concentration_label_font, *sides[i], accent.with_alpha(255));
-        painter.blit(side, {badge.left() + 14, badge.top() + 10});
 
         char number[64];
         std::snprintf(number, sizeof number, "%.2f", values[i]);
@@ -258,10 +287,33 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         const Image& value = concentration_value_texts_[i].get(*value_font, number, VALUE_COLOR);
         const Image& unit = concentration_unit_texts_[i].get(*concentration_label_font,
                                                              texts.concentration_unit, UNIT_COLOR);
-        const int bottom = badge.bottom() - 12;
+        // The side label 10 px below the badge's top and the value line 12 px above its bottom;
+        // a badge too low for those margins shares its free height out in thirds, so that the
+        // two never overlap.
+        int side_margin = BADGE_SIDE_MARGIN;
+        int value_margin = BADGE_VALUE_MARGIN;
+        const int free_height = badge.h - side.height() - std::max(value.height(), unit.height());
+        if (free_height < side_margin + value_margin) {
+            side_margin = std::max(0, free_height / 3);
+            value_margin = std::max(0, free_height / 3);
+        }
+        painter.blit(side, {badge.left() + 14, badge.top() + side_margin});
+        const int bottom = badge.bottom() - value_margin;
         const int unit_x = badge.right() - 16 - unit.width();
+        const Point value_at{unit_x - 6 - value.width(), bottom - value.height()};
         painter.blit(unit, {unit_x, bottom - unit.height()});
-        painter.blit(value, {unit_x - 6 - value.width(), bottom - value.height()});
+        painter.blit(value, value_at);
+        if (layout_report) {
+            const int id =
+                layout_report->area(i == 0 ? "left badge" : "right badge", badge, reported_panel_);
+            layout_report->text(
+                "side", {badge.left() + 14, badge.top() + side_margin, side.width(), side.height()},
+                id);
+            layout_report->text("value", {value_at.x, value_at.y, value.width(), value.height()},
+                                id);
+            layout_report->text("unit",
+                                {unit_x, bottom - unit.height(), unit.width(), unit.height()}, id);
+        }
         x += layout.width + layout.gap;
     }
 }
@@ -277,6 +329,12 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     const Image& title = charts_title_.get(*panel_title_font, texts.panel_charts, TITLE_COLOR);
     const Point title_at{panel.left() + p, panel.top() + p};
     painter.blit(title, title_at);
+    int panel_id = -1;
+    if (layout_report) {
+        panel_id = layout_report->area("flux panel", panel);
+        layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
+                            panel_id);
+    }
     const int title_height = title.height();
     const int title_bottom = title_at.y + title_height;
 
@@ -311,9 +369,14 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     const PointF indicator{double(left + x_pad + r), top + height / 2.0};
     painter.fill_circle(indicator, r + 3, look.ring);
     painter.fill_circle(indicator, r, look.centre);
-    painter.blit(text,
-                 {trunc_int(indicator.x) + r + indicator_gap, top + (height - text.height()) / 2});
+    const Point text_at{trunc_int(indicator.x) + r + indicator_gap,
+                        top + (height - text.height()) / 2};
+    painter.blit(text, text_at);
     _flux_border_toggle_rect = toggle;
+    if (layout_report) {
+        const int id = layout_report->control("graph-border toggle", toggle, panel_id);
+        layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id);
+    }
 
     // The heat line.
     std::optional<std::string> heat_line;
@@ -333,6 +396,9 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     if (heat_line) {
         const Image& line = heat_line_.get(*graph_text_font, *heat_line, HEAT_LINE_COLOR);
         painter.blit(line, {panel.left() + p, y});
+        if (layout_report)
+            layout_report->text("heat line", {panel.left() + p, y, line.width(), line.height()},
+                                panel_id);
         y += line.height() + line_gap;
     } else {
         y += line_gap;
@@ -346,6 +412,8 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     fill_rounded_opaque(painter, box, GRAPH_BOX_FILL, 18);
     painter.draw_rounded_rect(box, border_color, 18, 1);
     _last_flux_graph_rect = box;
+    if (layout_report)
+        reported_graph_box_ = layout_report->area("graph box", box, panel_id);
 
     int margin = std::max(10, trunc_int(0.03 * box.w));
     if (box.w > 2)
@@ -368,8 +436,12 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
         const IntRect centre_on = plot.w <= 1 || plot.h <= 1 ? box : plot;
         const Image& placeholder =
             placeholder_text_.get(*placeholder_font, texts.charts_placeholder, PLACEHOLDER_COLOR);
-        painter.blit(placeholder, {centre_on.x + (centre_on.w - placeholder.width()) / 2,
-                                   centre_on.y + (centre_on.h - placeholder.height()) / 2});
+        const IntRect at{centre_on.x + (centre_on.w - placeholder.width()) / 2,
+                         centre_on.y + (centre_on.h - placeholder.height()) / 2,
+                         placeholder.width(), placeholder.height()};
+        painter.blit(placeholder, {at.x, at.y});
+        if (layout_report)
+            layout_report->text("placeholder", at, reported_graph_box_);
     }
     if (range)
         _draw_flux_axis_labels(painter, plot, box, *range);
@@ -382,18 +454,37 @@ void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, c
     if (!demo || !(std::isfinite(span) && span > 0.0) || plot.h <= 0)
         return;
     const int n = std::max(2, demo->flux_grid_lines);
+    if (axis_label_texts_.size() < std::size_t(n + 1))
+        axis_label_texts_.resize(std::size_t(n + 1));
+    // The labels first, so that the column can be moved right far enough for the widest of
+    // them, with its backing, to stay inside the graph box.
+    int widest = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double value = low + span * (double(i) / n);
+        if (!std::isfinite(value))
+            continue;
+        widest = std::max(widest,
+                          axis_label_texts_[std::size_t(i)]
+                              .get(*graph_text_font, _format_flux_number(value), AXIS_LABEL_COLOR)
+                              .width());
+    }
     int X = std::max(plot.left() + std::max(12, std::min(32, plot.w / 16)), box.left() + 12);
+    X = std::max(X, box.left() + AXIS_LABEL_BACKING_INSET + widest);
     X = std::min(X, plot.left() + std::max(plot.w - 4, 0));
 
     int top_limit = box.top() + 2;
     if (!texts.flux_axis_units.empty()) {
         const Image& units =
             units_text_.get(*graph_text_font, texts.flux_axis_units, AXIS_LABEL_COLOR);
-        painter.blit(units, {X - units.width(), box.top() + 4});
+        // Right-aligned with the labels below it when it fits, else from the box's left edge
+        // on: the title never leaves the graph box.
+        const Point at{std::max(X - units.width(), box.left() + AXIS_TITLE_INSET), box.top() + 4};
+        painter.blit(units, at);
+        if (layout_report)
+            layout_report->text("axis title", {at.x, at.y, units.width(), units.height()},
+                                reported_graph_box_);
         top_limit = std::max(top_limit, box.top() + 4 + units.height() + 6);
     }
-    if (axis_label_texts_.size() < std::size_t(n + 1))
-        axis_label_texts_.resize(std::size_t(n + 1));
     for (int i = 0; i <= n; ++i) {
         const double fraction = double(i) / n;
         const double value = low + span * fraction;
@@ -413,6 +504,10 @@ void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, c
             backing.x = box.left() + 2;
         painter.fill_rect(backing, AXIS_LABEL_BACKING);
         painter.blit(label, {label_left, label_top});
+        if (layout_report)
+            layout_report->text("axis label " + std::to_string(i),
+                                {label_left, label_top, label.width(), label.height()},
+                                reported_graph_box_);
     }
 }
 

@@ -128,13 +128,12 @@ void MenuScreen::_relayout(Size size) {
     logo_size = std::max(90, std::min({170, header_width / 6, std::max(90, header_height - 24)}));
     header_shadow_ = build_card_shadow({header_rect.w, header_rect.h}, HEADER_STYLE);
     card_shadow_ = build_card_shadow({card_rect.w, card_rect.h}, CARD_STYLE);
-    build_header();
+    build_header(language_button_rect(outer));
 
-    const int s = std::max(48, std::min(64, int(std::floor(logo_size / 1.6))));
-    const int inset = std::max(12, outer / 4);
+    const IntRect lang_rect = language_button_rect(outer);
+    const int s = lang_rect.w;
     lang_button.emplace(
-        app, lang->lang() == "rus" ? "EN" : "RU",
-        Point{header_rect.right() - s - inset, header_rect.y + inset}, Size{s, s},
+        app, lang->lang() == "rus" ? "EN" : "RU", Point{lang_rect.x, lang_rect.y}, Size{s, s},
         [this] { lang_change(); },
         ButtonOptions{.font = BUTTON_FONTS,
                       .fontSize = std::max(20, int(s * 0.4)),
@@ -177,7 +176,13 @@ void MenuScreen::build_buttons() {
     }
 }
 
-void MenuScreen::build_header() {
+IntRect MenuScreen::language_button_rect(int outer) const {
+    const int s = std::max(48, std::min(64, int(std::floor(logo_size / 1.6))));
+    const int inset = std::max(12, outer / 4);
+    return {header_rect.right() - s - inset, header_rect.y + inset, s, s};
+}
+
+void MenuScreen::build_header(const IntRect& language_button) {
     const IntRect& header = header_rect;
     const int side_margin = std::max(16, header.w / 40);
     const int logo_y = header.y + header.h / 2 - logo_size / 2;
@@ -185,8 +190,12 @@ void MenuScreen::build_header() {
         return raw.empty() ? Image() : raw.scaled({logo_size, logo_size});
     };
     left_logo = {scaled(left_logo_raw), {header.x + side_margin, logo_y, logo_size, logo_size}};
-    right_logo = {scaled(right_logo_raw),
-                  {header.right() - side_margin - logo_size, logo_y, logo_size, logo_size}};
+    // The right logo keeps clear of the language button in the header's corner; the text
+    // between the logos narrows with it.
+    IntRect right{header.right() - side_margin - logo_size, logo_y, logo_size, logo_size};
+    if (!right.intersected(language_button).empty())
+        right.x = language_button.left() - side_margin - logo_size;
+    right_logo = {scaled(right_logo_raw), right};
 
     const int text_margin = std::max(24, int(header.w * 0.04));
     const int text_left = left_logo.rect.x + logo_size + text_margin;
@@ -321,6 +330,23 @@ void MenuScreen::_update_screen() {
     _maybe_start_onboarding();
     if (onboarding.active())
         onboarding.draw();
+    if (layout_report)
+        report_layout(*layout_report);
+}
+
+void MenuScreen::report_layout(LayoutReport& report) const {
+    const int header = report.area("header", header_rect);
+    if (!left_logo.image.empty())
+        report.picture("left logo", left_logo.rect, header);
+    if (!right_logo.image.empty())
+        report.picture("right logo", right_logo.rect, header);
+    for (std::size_t i = 0; i < header_surfaces.size(); ++i)
+        report.text("line " + std::to_string(i + 1), header_surfaces[i].rect, header);
+    lang_button->report_layout(report, "language button", header);
+    const int card = report.area("button card", card_rect);
+    for (const Button& button : buttons)
+        button.report_layout(report, "button " + button.label_key, card);
+    onboarding.report_layout(report);
 }
 
 }  // namespace kelvarium

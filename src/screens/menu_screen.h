@@ -86,8 +86,11 @@ class MenuScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
-    void build_header();
+    // The language button's square in the header's top-right corner.
+    IntRect language_button_rect(int outer) const;
+    void build_header(const IntRect& language_button);
     void build_buttons();
+    void report_layout(LayoutReport& report) const;
 
     Image header_shadow_;
     Image card_shadow_;

@@ -436,7 +436,11 @@ void TheoryScreen::_update_page_label() {
     page_label_surface = label_font->render(text, PAGE_LABEL);
     const int w = page_label_surface.width();
     const int h = page_label_surface.height();
-    page_label_rect = IntRect{content_rect.center_x() - w / 2, menu_button->rect.y - 16 - h, w, h};
+    // Inside the card, centred in the strip below the page view, so that it never crosses the
+    // card's edge nor comes near the buttons below the card.
+    const int strip = content_rect.bottom() - page_view_rect.bottom();
+    page_label_rect =
+        IntRect{content_rect.center_x() - w / 2, page_view_rect.bottom() + (strip - h) / 2, w, h};
 }
 
 // ---- Commands and input ----------------------------------------------------
@@ -579,6 +583,22 @@ void TheoryScreen::_update_screen() {
     next_button->draw_button();
     if (page_label_rect)
         Painter(screen).blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+    if (layout_report)
+        report_layout(*layout_report);
+}
+
+void TheoryScreen::report_layout(LayoutReport& report) const {
+    const int card = report.area("page card", content_rect);
+    if (!scaled_pages.empty())
+        report.area("page view", page_view_rect, card);
+    for (std::size_t i = 0; i < status_surfaces.size(); ++i)
+        report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card);
+    if (page_label_rect)
+        report.text("page label", *page_label_rect, card);
+    zoom_slider->report_layout(report, "zoom slider", card);
+    prev_button->report_layout(report, "previous page button");
+    menu_button->report_layout(report, "menu button");
+    next_button->report_layout(report, "next page button");
 }
 
 }  // namespace kelvarium

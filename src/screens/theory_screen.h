@@ -124,6 +124,7 @@ class TheoryScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    void report_layout(LayoutReport& report) const;
     // The page rendered at (about) PDF_RENDER_SCALE, from the kept pages,
     // the worker's, or rendered now. Throws PdfError.
     Image _rendered_page(int index);

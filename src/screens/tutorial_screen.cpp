@@ -258,6 +258,28 @@ void TutorialScreen::_update_screen() {
         }
     }
     back_button->draw_button();
+    if (layout_report)
+        report_layout(*layout_report);
+}
+
+// Lines scrolled out of the card are not cut, they wait out of sight: only the part of each line
+// inside the visible height is reported, at its full width.
+void TutorialScreen::report_layout(LayoutReport& report) const {
+    const int card = report.area("text card", card_rect);
+    const IntRect view{card_rect.x + card_padding, card_rect.y + card_padding,
+                       card_rect.w - 2 * card_padding, scroll_view_height};
+    const int visible = report.area("text", view, card);
+    for (std::size_t i = 0; i < text_layout.size(); ++i) {
+        const PlacedText& text = text_layout[i];
+        const IntRect rect{view.x + text.offset.x, view.y - scroll_offset + text.offset.y,
+                           text.image.width(), text.image.height()};
+        const int top = std::max(rect.top(), view.top());
+        const int bottom = std::min(rect.bottom(), view.bottom());
+        if (bottom > top && rect.w > 0)
+            report.text("line " + std::to_string(i + 1), {rect.x, top, rect.w, bottom - top},
+                        visible);
+    }
+    back_button->report_layout(report, "menu button");
 }
 
 }  // namespace kelvarium

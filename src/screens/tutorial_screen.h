@@ -84,6 +84,7 @@ class TutorialScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    void report_layout(LayoutReport& report) const;
     Image card_shadow_;
 };
 

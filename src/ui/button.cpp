@@ -1,7 +1,10 @@
 #include "ui/button.h"
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/painter.h"
 #include "shell/app.h"
@@ -10,11 +13,34 @@ namespace kelvarium {
 
 namespace {
 
-Font button_font(const ButtonOptions& options) {
-    const auto face = find_font_face(options.font, options.bold);
+Font button_font(const std::vector<std::string>& families, int size, bool bold) {
+    const auto face = find_font_face(families, bold);
     if (!face)
         throw std::runtime_error("no font is installed on this system");
-    return Font(*face, options.fontSize, options.bold);
+    return Font(*face, size, bold);
+}
+
+// A label keeps clear of the rounded ends by this much on either side.
+int label_inset(int height) {
+    return std::max(6, height / 5);
+}
+
+// The split of `text` at one space into two lines whose wider line is narrowest; nullopt for a
+// text without spaces.
+std::optional<std::pair<std::string, std::string>> two_lines(const Font& font,
+                                                             const std::string& text) {
+    std::optional<std::pair<std::string, std::string>> best;
+    int best_width = 0;
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        std::string first = text.substr(0, at);
+        std::string second = text.substr(at + 1);
+        const int width = std::max(font.text_width(first), font.text_width(second));
+        if (!best || width < best_width) {
+            best = std::make_pair(std::move(first), std::move(second));
+            best_width = width;
+        }
+    }
+    return best;
 }
 
 void no_action() {
@@ -30,13 +56,15 @@ Button::Button(App& app, const std::string& text, Point position, Size size,
       height(size.height),
       rect{position.x, position.y, size.width, size.height},
       command(command_ ? std::move(command_) : std::function<void()>(no_action)),
-      font(button_font(options)),
+      font(button_font(options.font, options.fontSize, options.bold)),
       button_color(options.button_color),
       text_color(options.text_color),
       border_radius(options.border_radius),
       border_color(options.border_color),
       shadow_offset(options.shadow_offset),
-      shadow_color(options.shadow_color.with_default_alpha(SHADOW_ALPHA)) {
+      shadow_color(options.shadow_color.with_default_alpha(SHADOW_ALPHA)),
+      families_(options.font),
+      min_font_size_(options.min_font_size) {
     if (shadow_offset != 0) {
         shadow_layer_ = Image(width, height);
         Painter layer(shadow_layer_, Painter::Mode::Source);
@@ -45,8 +73,40 @@ Button::Button(App& app, const std::string& text, Point position, Size size,
     _prep_msg(text);
 }
 
+Image Button::render_label(const Font& label_font, const std::string& text, bool wrap) const {
+    const int room = width - 2 * label_inset(height);
+    if (wrap && label_font.text_width(text) > room) {
+        const auto lines = two_lines(label_font, text);
+        const int line_height = label_font.line_height();
+        if (lines && 2 * line_height <= height) {
+            const Image first = label_font.render(lines->first, text_color, button_color);
+            const Image second = label_font.render(lines->second, text_color, button_color);
+            Image image(std::max(first.width(), second.width()), 2 * line_height, true);
+            Painter painter(image);
+            painter.fill(button_color.with_alpha(255));
+            painter.blit(first, {(image.width() - first.width()) / 2, 0});
+            painter.blit(second, {(image.width() - second.width()) / 2, line_height});
+            return image;
+        }
+    }
+    return label_font.render(text, text_color, button_color);
+}
+
 void Button::_prep_msg(const std::string& text) {
-    msg_image = font.render(text, text_color, button_color);
+    label_text = text;
+    const int room = width - 2 * label_inset(height);
+    if (min_font_size_ > 0 && font.text_width(text) > room) {
+        // The largest size from the button's own down to the floor at which the label fits.
+        int size = font.pixel_size() - 1;
+        for (; size > min_font_size_; --size) {
+            if (button_font(families_, size, font.bold()).text_width(text) <= room)
+                break;
+        }
+        size = std::max(size, min_font_size_);
+        msg_image = render_label(button_font(families_, size, font.bold()), text, true);
+    } else {
+        msg_image = font.render(text, text_color, button_color);
+    }
     msg_image_rect = {rect.center_x() - msg_image.width() / 2,
                       rect.center_y() - msg_image.height() / 2, msg_image.width(),
                       msg_image.height()};
@@ -60,6 +120,12 @@ void Button::draw_button() {
     if (border_color)
         painter.draw_rounded_rect(rect, *border_color, border_radius, 2);
     painter.blit(msg_image, {msg_image_rect.x, msg_image_rect.y});
+}
+
+int Button::report_layout(LayoutReport& report, const std::string& name, int parent) const {
+    const int self = report.control(name, rect, parent);
+    report.text("label", msg_image_rect, self);
+    return self;
 }
 
 }  // namespace kelvarium

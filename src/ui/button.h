@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "ui/layout_report.h"
 
 namespace kelvarium {
 
@@ -46,6 +47,10 @@ struct ButtonOptions {
     int shadow_offset = 0;
     // A three-component shadow colour is drawn with alpha 80.
     ColorSpec shadow_color{0, 0, 0, 80};
+    // 0: the label is drawn at fontSize whatever its width. Otherwise a label too wide for the
+    // button is set in a smaller size down to this one, and when even that is too wide it is
+    // wrapped to two centred lines if they fit the button's height.
+    int min_font_size = 0;
 };
 
 class Button {
@@ -59,6 +64,8 @@ class Button {
     // Renders `text` as the new label and centres it on `rect`.
     void _prep_msg(const std::string& text);
     void draw_button();
+    // Adds the button and its label, as drawn, to `report`; returns the button's index there.
+    int report_layout(LayoutReport& report, const std::string& name, int parent = -1) const;
 
     SDL_Surface* screen;
     int width;
@@ -72,13 +79,20 @@ class Button {
     std::optional<Color> border_color;
     int shadow_offset;
     Color shadow_color;
+    // The label as last rendered.
+    std::string label_text;
     Image msg_image;
     IntRect msg_image_rect;
     // Free for the owner, e.g. the language key of the label.
     std::string label_key;
 
   private:
+    // The label's image in `label_font`: one line, or two when `wrap` and one does not fit.
+    Image render_label(const Font& label_font, const std::string& text, bool wrap) const;
+
     Image shadow_layer_;
+    std::vector<std::string> families_;
+    int min_font_size_ = 0;
 };
 
 }  // namespace kelvarium

@@ -256,36 +256,57 @@ void OnboardingGuide::build_callout() {
     const int max_width = std::min(scaled(520, scale_), static_cast<int>(window_width * 0.48));
     const int p = std::max(14, scaled(18, scale_));
 
-    const Image title = title_font.render(step.title, accent_soft);
-    std::vector<Image> body;
-    for (const std::string& line : wrap_text(step.body, body_font, max_width - 2 * p))
-        body.push_back(body_font.render(line, BODY_COLOR));
+    // The title and the hint wrap like the body when they are wider than the card's text
+    // column, so that no line is cut at the card's edge.
+    const int column = max_width - 2 * p;
+    const auto lines_of = [column](const std::string& text, const Font& font, Color color) {
+        std::vector<Image> images;
+        for (const std::string& line : wrap_text(text, font, column))
+            images.push_back(font.render(line, color));
+        return images;
+    };
+    const std::vector<Image> title = lines_of(step.title, title_font, accent_soft);
+    const std::vector<Image> body = lines_of(step.body, body_font, BODY_COLOR);
     const std::string& hint_text = !hint_text_.empty()                ? hint_text_
                                    : step.hint && !step.hint->empty() ? *step.hint
                                                                       : DEFAULT_HINT;
-    const Image hint = hint_font.render(hint_text, HINT_COLOR);
+    const std::vector<Image> hint = lines_of(hint_text, hint_font, HINT_COLOR);
 
-    int widest = std::max(title.width(), hint.width());
+    int widest = 0;
+    int title_height = 0;
+    int hint_height = 0;
     int body_height = 0;
+    for (const Image& line : title) {
+        widest = std::max(widest, line.width());
+        title_height += line.height();
+    }
+    for (const Image& line : hint) {
+        widest = std::max(widest, line.width());
+        hint_height += line.height();
+    }
     for (const Image& line : body) {
         widest = std::max(widest, line.width());
         body_height += line.height() + LINE_GAP;
     }
-    const int content_width = std::min(max_width - 2 * p, widest);
+    const int content_width = std::min(column, widest);
     const int width = std::max(content_width + 2 * p, max_width / 2);
-    const int height = title.height() + p + body_height + hint.height() + 2 * p;
+    const int height = title_height + p + body_height + hint_height + 2 * p;
 
     callout_ = Image(std::max(width, 1), std::max(height, 1));
     Painter card(callout_, Painter::Mode::Source);
     card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, CARD_RADIUS);
     card.draw_rounded_rect({0, 0, width, height}, accent_soft, CARD_RADIUS, 2);
-    card.blit(title, {p, p});
-    int y = p + title.height() + TITLE_GAP;
-    for (const Image& line : body) {
-        card.blit(line, {p, y});
-        y += line.height() + LINE_GAP;
-    }
-    card.blit(hint, {p, p + title.height() + TITLE_GAP + body_height + HINT_GAP});
+    callout_texts_.clear();
+    const auto put = [&](const char* name, const std::vector<Image>& lines, int y, int gap) {
+        for (const Image& line : lines) {
+            card.blit(line, {p, y});
+            callout_texts_.emplace_back(name, IntRect{p, y, line.width(), line.height()});
+            y += line.height() + gap;
+        }
+    };
+    put("title", title, p, 0);
+    put("body line", body, p + title_height + TITLE_GAP, LINE_GAP);
+    put("hint", hint, p + title_height + TITLE_GAP + body_height + HINT_GAP, 0);
 }
 
 IntRect OnboardingGuide::place_callout(Size window, const std::vector<IntRect>& areas) const {
@@ -344,6 +365,17 @@ void OnboardingGuide::draw() {
     Painter painter(surface);
     painter.blit(overlay_layer_, {0, 0});
     painter.blit(callout_, {callout_rect_.x, callout_rect_.y});
+}
+
+void OnboardingGuide::report_layout(LayoutReport& report) const {
+    if (!active_ || steps_.empty())
+        return;
+    report.set_layer(1);
+    const int card =
+        report.area("tour step " + std::to_string(index_ + 1) + " callout", callout_rect_);
+    for (const auto& [name, rect] : callout_texts_)
+        report.text(name, rect.moved(callout_rect_.x, callout_rect_.y), card);
+    report.set_layer(0);
 }
 
 }  // namespace kelvarium

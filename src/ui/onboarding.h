@@ -19,6 +19,7 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "ui/layout_report.h"
 
 namespace kelvarium {
 
@@ -111,6 +112,8 @@ class OnboardingGuide {
     std::vector<IntRect> highlights() const;
     // Where the callout card was last drawn.
     const IntRect& callout_rect() const { return callout_rect_; }
+    // Adds the callout and its texts, as last drawn, to `report` on the overlay layer.
+    void report_layout(LayoutReport& report) const;
 
     App& app;
     Color overlay_color;
@@ -148,6 +151,8 @@ class OnboardingGuide {
     Image callout_;
     Image overlay_layer_;
     IntRect callout_rect_;
+    // The callout's texts (title, body lines, hint) relative to its top-left corner.
+    std::vector<std::pair<std::string, IntRect>> callout_texts_;
 };
 
 }  // namespace kelvarium

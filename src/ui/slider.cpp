@@ -19,13 +19,43 @@ constexpr Point CARD_SHADOW_OFFSET{6, 8};
 constexpr Color KNOB_SHADOW{0, 0, 0, 55};
 constexpr int KNOB_SHADOW_DROP = 3;
 
-// The track runs inside the card's padding; its centre line, on which the
-// knob moves, lies half a track above the bottom padding.
-IntRect track_for(const IntRect& card, int padding, int track_height) {
-    const int left = card.left() + padding;
-    const int right = card.right() - padding;
+int knob_radius_for(int track_height) {
+    return std::max(10, 2 * track_height);
+}
+
+int value_gap_for(int padding) {
+    return std::max(4, floor_div(padding, 2));
+}
+
+// The track's centre line: half a track above the bottom padding, and high enough for the
+// whole knob to stay on the card.
+int track_centre_for(const IntRect& card, int vertical_padding, int track_height) {
+    return card.bottom() -
+           std::max(vertical_padding + floor_div(track_height, 2), knob_radius_for(track_height));
+}
+
+// The padding above the label and below the track: the card's own, or less (down to 4) when
+// the card is too low for the label, the value line and the knob to lie one under the other.
+int vertical_padding_for(const IntRect& card, int padding, int track_height, const Font& label,
+                         const Font& value) {
+    const int rows = label.text_size("0").height + value_gap_for(padding) +
+                     value.text_size("0").height + knob_radius_for(track_height);
+    for (int pad = padding; pad >= 4; --pad) {
+        if (card.top() + pad + rows <= track_centre_for(card, pad, track_height))
+            return pad;
+    }
+    return padding;
+}
+
+// The track runs inside the card's padding. A knob larger than the padding moves the track in by
+// its radius, so that the knob stays on the card at both ends and never reaches into a
+// neighbour.
+IntRect track_for(const IntRect& card, int padding, int vertical_padding, int track_height) {
+    const int inset = std::max(padding, knob_radius_for(track_height));
+    const int left = card.left() + inset;
+    const int right = card.right() - inset;
     const int width = std::max(1, right - left);
-    const int centre_y = card.bottom() - padding - floor_div(track_height, 2);
+    const int centre_y = track_centre_for(card, vertical_padding, track_height);
     return {left, centre_y - floor_div(track_height, 2), width, track_height};
 }
 
@@ -57,7 +87,7 @@ SliderImpl_::SliderImpl_(const ParamSlider& owner_, double min_, double max_, In
       min(min_),
       max(max_),
       track(track_),
-      knob_radius(std::max(10, 2 * track_height)) {
+      knob_radius(knob_radius_for(track_height)) {
     // One pixel more than the knob's diameter, so that the circle, centred
     // on a pixel like the knob itself, is not cut at the layer's edge.
     const int side = 2 * knob_radius + 1;
@@ -125,13 +155,16 @@ ParamSlider::ParamSlider(App& app_, std::string name_, IntRect card_rect_, doubl
       label_font(get_font(options.label_size, true)),
       value_font(get_font(options.value_size, true)),
       track_height(options.track_height),
-      track_rect(track_for(card_rect_, options.padding, options.track_height)),
+      vertical_padding(vertical_padding_for(card_rect_, options.padding, options.track_height,
+                                            label_font, value_font)),
+      track_rect(track_for(card_rect_, options.padding, vertical_padding, options.track_height)),
       track_color(options.track_color),
       fill_color(options.fill_color),
       knob_color(options.knob_color),
       knob_hover_color(options.knob_hover_color),
       slider(*this, min_val_, max_val_, track_rect, options.track_height,
-             min_val_ + clamp_to(initial_fraction, 0.0, 1.0) * (max_val_ - min_val_)) {
+             min_val_ + clamp_to(initial_fraction, 0.0, 1.0) * (max_val_ - min_val_)),
+      min_label_size_(options.min_label_size) {
     card_shadow_ = Image(card_rect.w, card_rect.h);
     Painter layer(card_shadow_, Painter::Mode::Source);
     layer.fill_rounded_rect({0, 0, card_rect.w, card_rect.h}, shadow_color, CARD_SHADOW_RADIUS);
@@ -140,7 +173,43 @@ ParamSlider::ParamSlider(App& app_, std::string name_, IntRect card_rect_, doubl
 
 void ParamSlider::set_label(const std::string& text) {
     name = text;
-    label_image_ = label_font.render(name, LABEL_COLOR);
+    const int room = card_rect.w - 2 * padding;
+    if (min_label_size_ <= 0 || label_font.text_width(name) <= room) {
+        label_image_ = label_font.render(name, LABEL_COLOR);
+        return;
+    }
+    // The largest size down to the floor at which the label fits on one line.
+    for (int size = label_font.pixel_size() - 1; size >= min_label_size_; --size) {
+        const Font smaller = get_font(size, true);
+        if (smaller.text_width(name) <= room) {
+            label_image_ = smaller.render(name, LABEL_COLOR);
+            return;
+        }
+    }
+    // Two lines at the floor size, broken at the space that leaves the wider line narrowest.
+    const Font smallest =
+        get_font(std::max(1, std::min(min_label_size_, label_font.pixel_size())), true);
+    std::size_t best = std::string::npos;
+    int best_width = 0;
+    for (std::size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at + 1)) {
+        const int width = std::max(smallest.text_width(name.substr(0, at)),
+                                   smallest.text_width(name.substr(at + 1)));
+        if (best == std::string::npos || width < best_width) {
+            best = at;
+            best_width = width;
+        }
+    }
+    if (best == std::string::npos) {
+        label_image_ = smallest.render(name, LABEL_COLOR);
+        return;
+    }
+    const Image first = smallest.render(name.substr(0, best), LABEL_COLOR);
+    const Image second = smallest.render(name.substr(best + 1), LABEL_COLOR);
+    const int line = smallest.line_height();
+    label_image_ = Image(std::max(first.width(), second.width()), line + second.height());
+    Painter painter(label_image_);
+    painter.blit(first, {0, 0});
+    painter.blit(second, {0, line});
 }
 
 double ParamSlider::getValue() {
@@ -165,7 +234,7 @@ void ParamSlider::draw_check(ParamMap& params) {
     const double value = getValue();
     params[name_par] = value;
 
-    const Point label_at{card_rect.x + padding, card_rect.y + padding};
+    const Point label_at{card_rect.x + padding, card_rect.y + vertical_padding};
     painter.blit(label_image_, label_at);
 
     // The value line is rendered again only when its text changes.
@@ -174,10 +243,25 @@ void ParamSlider::draw_check(ParamMap& params) {
         value_text_ = text;
         value_image_ = value_font.render(value_text_, VALUE_COLOR);
     }
-    const int gap = std::max(4, floor_div(padding, 2));
-    painter.blit(value_image_, {card_rect.x + padding, label_at.y + label_image_.height() + gap});
+    value_at_ = {card_rect.x + padding,
+                 label_at.y + label_image_.height() + value_gap_for(padding)};
+    painter.blit(value_image_, value_at_);
 
     slider.draw(painter);
+}
+
+int ParamSlider::report_layout(LayoutReport& report, const std::string& name, int parent) const {
+    const int self = report.control(name, card_rect, parent);
+    report.text("label",
+                {card_rect.x + padding, card_rect.y + vertical_padding, label_image_.width(),
+                 label_image_.height()},
+                self);
+    report.text("value", {value_at_.x, value_at_.y, value_image_.width(), value_image_.height()},
+                self);
+    // The knob may reach past the card's padding at the track's ends; it must only stay clear
+    // of everything else.
+    report.add(LayoutReport::Kind::Control, "knob", slider.button_rect, self, false);
+    return self;
 }
 
 }  // namespace kelvarium

@@ -14,6 +14,7 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "ui/layout_report.h"
 
 namespace kelvarium {
 
@@ -36,6 +37,10 @@ struct SliderOptions {
     Color fill_color{72, 104, 255};
     Color knob_color{72, 104, 255};
     Color knob_hover_color{52, 82, 230};
+    // 0: the label is drawn at label_size whatever its width. Otherwise a label wider than the
+    // card's inside is set in a smaller size down to this one, and when even that is too wide
+    // it is wrapped to two lines; the value line follows the label's last line.
+    int min_label_size = 0;
 };
 
 // The value line: plain digits with 0 decimals, else fixed-point with
@@ -104,6 +109,8 @@ class ParamSlider {
     // tagged particles were added, say), until the user drags the knob.
     void set_value(double value) { slider.set_program_value(value); }
     void set_label(const std::string& text);
+    // Adds the card, its label, value line and knob, as last drawn, to `report`.
+    int report_layout(LayoutReport& report, const std::string& name, int parent = -1) const;
     // The value line as last drawn.
     const std::string& value_text() const { return value_text_; }
 
@@ -124,6 +131,9 @@ class ParamSlider {
     Font label_font;
     Font value_font;
     int track_height;
+    // The padding above the label and below the track: `padding`, or less in a card too low for
+    // the label, the value line and the knob one under the other.
+    int vertical_padding;
     IntRect track_rect;
     Color track_color;
     Color fill_color;
@@ -139,6 +149,8 @@ class ParamSlider {
     Image label_image_;
     std::string value_text_;
     Image value_image_;
+    Point value_at_;
+    int min_label_size_ = 0;
 };
 
 }  // namespace kelvarium

@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "ui/layout_report.h"
 
 namespace kelvarium {
 
@@ -39,6 +40,8 @@ class ResponsiveScreen {
 
     App& app;
     SDL_Surface* screen = nullptr;
+    // When set, every frame adds what it draws and where to this report (layout checks).
+    LayoutReport* layout_report = nullptr;
 
   protected:
     virtual void _relayout(Size size) { (void)size; }

@@ -18,6 +18,9 @@ namespace {
 constexpr double CENTRE_JITTER = 0.001;
 constexpr Color RING_COLOR{255, 255, 255};
 constexpr double RING_WIDTH = 2.0;
+// The box is white, so the white ring gets a dark pixel on either side to be seen against it.
+constexpr Color RING_EDGE_COLOR{30, 34, 52};
+constexpr double RING_EDGE_WIDTH = 1.0;
 constexpr int RING_GAP_PX = 3;
 constexpr double TRAIL_WIDTH = 2.0;
 
@@ -174,7 +177,9 @@ void Demo::_draw_trail_and_ring(Painter& painter, int r_px) {
     if (id < 0 || std::size_t(id) >= pixel_x_.size() || id >= simulation._n_particles())
         return;
     const PointF centre{double(pixel_x_[std::size_t(id)]), double(pixel_y_[std::size_t(id)])};
-    painter.draw_circle(centre, r_px + RING_GAP_PX, RING_COLOR, RING_WIDTH);
+    const double radius = r_px + RING_GAP_PX;
+    painter.draw_circle(centre, radius, RING_EDGE_COLOR, RING_WIDTH + 2 * RING_EDGE_WIDTH);
+    painter.draw_circle(centre, radius, RING_COLOR, RING_WIDTH);
 }
 
 // --- Counters, concentrations, reset ---

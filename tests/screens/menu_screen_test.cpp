@@ -61,7 +61,8 @@ TEST_F(MenuScreenTest, LayoutAt1024x640) {
     }
     EXPECT_EQ(m.logo_size, 153);
     EXPECT_EQ(m.left_logo.rect, (IntRect{74, 50, 153, 153}));
-    EXPECT_EQ(m.right_logo.rect, (IntRect{797, 50, 153, 153}));
+    // The right logo would lie at x = 797 under the language button; it moves left of it.
+    EXPECT_EQ(m.right_logo.rect, (IntRect{721, 50, 153, 153}));
     EXPECT_EQ(m.left_logo.image.size(), (Size{153, 153}));
     EXPECT_EQ(m.lang_button->rect, (IntRect{897, 38, 64, 64}));
     EXPECT_EQ(m.lang_button->border_radius, 32);

@@ -103,8 +103,11 @@ TEST_F(TheoryScreenTest, LayoutAt1024x640) {
     EXPECT_EQ(theory.zoom_slider->label_font.pixel_size(), 16);
     EXPECT_EQ(theory.zoom_slider->value_font.pixel_size(), 20);
     EXPECT_EQ(theory.zoom_slider->track_height, 8);
+    // The page label is centred in the card's strip below the page view (386 to 514).
     ASSERT_TRUE(theory.page_label_rect);
-    EXPECT_EQ(theory.page_label_rect->bottom(), 524);
+    const int h = theory.page_label_rect->h;
+    EXPECT_EQ(theory.page_label_rect->y, 386 + (128 - h) / 2);
+    EXPECT_LT(theory.page_label_rect->bottom(), theory.content_rect.bottom());
     EXPECT_LE(std::abs(theory.page_label_rect->center_x() - 512), 1);
 }
 

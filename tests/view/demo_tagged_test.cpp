@@ -177,9 +177,17 @@ TEST_F(DemoTest, FrameDrawsTaggedDimmedParticlesTheTrailAndTheRing) {
     const int x1 = round_to_int(115 + 0.7 * W * 600);
     EXPECT_EQ(at(x0, 400), view.dim_color) << "untagged while dimming";
     EXPECT_EQ(at(x1, 520), view.tagged_color) << "tagged";
-    // White ring of radius 8 + 3, 2 pixels wide, around the tracked particle.
-    EXPECT_EQ(at(x1 + 10, 520), (Color{255, 255, 255}));
-    EXPECT_EQ(at(x1, 520 - 10), (Color{255, 255, 255}));
+    // White ring of radius 8 + 3, 2 pixels wide, around the tracked particle, with a dark
+    // pixel on either side so that it shows on a white box too.
+    const Color white{255, 255, 255};
+    const Color edge{30, 34, 52};
+    EXPECT_EQ(at(x1 + 10, 520), white);
+    EXPECT_EQ(at(x1 + 11, 520), white);
+    EXPECT_EQ(at(x1, 520 - 10), white);
+    EXPECT_EQ(at(x1 + 9, 520), edge);
+    EXPECT_EQ(at(x1 + 12, 520), edge);
+    EXPECT_EQ(at(x1 - 12, 520), edge);
+    EXPECT_EQ(at(x1, 520 + 12), edge);
     EXPECT_EQ(at(x1 + 13, 520), VIEW_BG);
     // The trail: the tracked particle's point was added to the two given ones.
     ASSERT_EQ(view.trail_points.size(), 3u);

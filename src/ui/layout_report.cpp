@@ -1,0 +1,27 @@
+#include "ui/layout_report.h"
+
+namespace kelvarium {
+
+int LayoutReport::add(Kind kind, const std::string& name, const IntRect& rect, int parent,
+                      bool must_fit_parent) {
+    const bool has_parent = parent >= 0 && parent < int(items_.size());
+    LayoutItem item;
+    item.name = has_parent ? items_[std::size_t(parent)].name + " / " + name : name;
+    item.rect = rect;
+    item.kind = kind;
+    item.parent = has_parent ? parent : -1;
+    item.must_fit_parent = must_fit_parent;
+    item.layer = layer_;
+    items_.push_back(std::move(item));
+    return int(items_.size()) - 1;
+}
+
+bool LayoutReport::is_within(int item, int ancestor) const {
+    for (int i = item; i >= 0; i = items_[std::size_t(i)].parent) {
+        if (i == ancestor)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace kelvarium

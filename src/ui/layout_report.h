@@ -1,0 +1,67 @@
+// A list of what a frame put where: areas (panels, cards, badges), controls (buttons, slider
+// cards, knobs), texts with the extents of their rendered images, and pictures, each under the
+// area it belongs to. A screen fills it while it draws, only when one is attached, so the list
+// always describes the pixels of that frame; checks that every text fits and that nothing covers
+// anything else read it. Drawing never depends on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace kelvarium {
+
+struct LayoutItem {
+    enum class Kind { Area, Control, Text, Picture };
+
+    std::string name;
+    IntRect rect;
+    Kind kind = Kind::Area;
+    // Index of the item this one belongs to and must lie inside; -1 for the window.
+    int parent = -1;
+    // False for parts that may reach out of their parent by design (a knob at the track's end).
+    bool must_fit_parent = true;
+    // 0 for the screen, 1 for an overlay drawn over it (the tour's callout). Items of different
+    // layers may overlap.
+    int layer = 0;
+};
+
+class LayoutReport {
+  public:
+    using Kind = LayoutItem::Kind;
+
+    // Adds an item and returns its index, to be given as the parent of its parts. Names are
+    // joined to the parent's name, so an item reads "parameters panel / card 'Speed' / label".
+    int add(Kind kind, const std::string& name, const IntRect& rect, int parent = -1,
+            bool must_fit_parent = true);
+    int area(const std::string& name, const IntRect& rect, int parent = -1) {
+        return add(Kind::Area, name, rect, parent);
+    }
+    int control(const std::string& name, const IntRect& rect, int parent = -1) {
+        return add(Kind::Control, name, rect, parent);
+    }
+    int text(const std::string& name, const IntRect& rect, int parent = -1) {
+        return add(Kind::Text, name, rect, parent);
+    }
+    int picture(const std::string& name, const IntRect& rect, int parent = -1) {
+        return add(Kind::Picture, name, rect, parent);
+    }
+
+    // Items added from now on belong to this layer.
+    void set_layer(int layer) { layer_ = layer; }
+    void clear() {
+        items_.clear();
+        layer_ = 0;
+    }
+
+    const std::vector<LayoutItem>& items() const { return items_; }
+    // Whether `ancestor` is `item` itself or one of the areas it lies in.
+    bool is_within(int item, int ancestor) const;
+
+  private:
+    std::vector<LayoutItem> items_;
+    int layer_ = 0;
+};
+
+}  // namespace kelvarium

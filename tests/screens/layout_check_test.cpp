@@ -1,0 +1,233 @@
+// Every screen and every tour step, at every common window size and in both languages: each
+// screen reports what its frame drew where, with the extents of the rendered texts in the
+// installed fonts, and the check fails on a text past its card, badge, button or panel, on two
+// things covering each other and on anything cut by the window's edge, naming the items. Because
+// the texts come from the shipped language files, a label made longer there fails it too.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "screens/authors_screen.h"
+#include "screens/demo_screen.h"
+#include "screens/menu_screen.h"
+#include "screens/theory_screen.h"
+#include "screens/tutorial_screen.h"
+#include "shell/paths.h"
+#include "support/app_fixture.h"
+#include "support/layout_check.h"
+#include "support/temp_dir.h"
+
+namespace kelvarium::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Size WINDOW_SIZES[] = {{1024, 640}, {1280, 720},  {1366, 768},
+                             {1600, 900}, {1920, 1080}, {2560, 1440}};
+const char* const LANGUAGES[] = {"eng", "rus"};
+
+// The theory screen's zoom slider is drawn over the right-hand side of the page on purpose.
+const std::vector<AllowedOverlap> ALLOWED = {{"zoom slider", "page view"}};
+
+struct LayoutCase {
+    Size size;
+    std::string language;
+};
+
+std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
+    return std::to_string(info.param.size.width) + "x" + std::to_string(info.param.size.height) +
+           "_" + info.param.language;
+}
+
+std::vector<LayoutCase> all_cases() {
+    std::vector<LayoutCase> cases;
+    for (const Size& size : WINDOW_SIZES) {
+        for (const char* language : LANGUAGES)
+            cases.push_back({size, language});
+    }
+    return cases;
+}
+
+std::string joined(const std::vector<std::string>& faults) {
+    std::string text;
+    for (const std::string& fault : faults)
+        text += "\n  " + fault;
+    return text;
+}
+
+// One application for the whole table: every case switches its language and window size, which
+// lays every screen out again as a user's switch or resize would.
+class LayoutCheckTest : public ::testing::TestWithParam<LayoutCase> {
+  protected:
+    static void SetUpTestSuite() {
+        config_home_ = std::make_unique<TempDir>("layout-check");
+        setenv("XDG_CONFIG_HOME", config_home_->path().c_str(), 1);
+        override_resource_root(std::nullopt);
+        reset_shared_state();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        Random::shared().seed(11);
+        app_ = std::make_unique<App>(AppOptions{.window_size = WINDOW_SIZES[0]});
+        // Tours are checked step by step below, not when they would start by themselves.
+        app_->onboarding_menu_done = true;
+        app_->onboarding_demo_done = true;
+    }
+    static void TearDownTestSuite() {
+        app_.reset();
+        reset_shared_state();
+        config_home_.reset();
+    }
+    void SetUp() override {
+        app_->set_language(GetParam().language);
+        app_->handle_resize(GetParam().size);
+        ASSERT_EQ(app_->window_size, GetParam().size);
+    }
+
+    // Draws `frames` frames of `screen` and checks the last one.
+    void check(const std::string& what, ResponsiveScreen& screen, int frames = 1) {
+        app_->active_screen = &screen;
+        for (int i = 1; i < frames; ++i)
+            ASSERT_TRUE(app_->run_frame());
+        LayoutReport report;
+        screen.layout_report = &report;
+        ASSERT_TRUE(app_->run_frame());
+        screen.layout_report = nullptr;
+        ASSERT_FALSE(report.items().empty()) << what << " reported nothing";
+        const auto faults = layout_faults(report, GetParam().size, ALLOWED);
+        EXPECT_TRUE(faults.empty()) << what << ":" << joined(faults);
+    }
+
+    // Shows every step of `guide` with `steps` over `screen` and checks each.
+    void check_tour(const std::string& what, ResponsiveScreen& screen, OnboardingGuide& guide,
+                    std::vector<OnboardingStep> steps, const std::string& hint) {
+        app_->active_screen = &screen;
+        const std::size_t count = steps.size();
+        guide.start(std::move(steps), {}, hint);
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(guide.active());
+            check(what + " step " + std::to_string(i + 1), screen);
+            guide.next();
+        }
+        EXPECT_FALSE(guide.active());
+    }
+
+    static std::unique_ptr<TempDir> config_home_;
+    static std::unique_ptr<App> app_;
+};
+
+std::unique_ptr<TempDir> LayoutCheckTest::config_home_;
+std::unique_ptr<App> LayoutCheckTest::app_;
+
+TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
+    MenuScreen& menu = *app_->menu_screen;
+    check("menu", menu);
+    check_tour("menu tour", menu, menu.onboarding, menu._build_onboarding_steps(),
+               menu._onboarding_hint());
+
+    DemoScreen& demo = *app_->demo_screen;
+    // Tagged particles bring the hit counters; frames of samples bring the graph and its axis
+    // labels.
+    if (!demo.demo->has_tagged_particles())
+        demo.add_marked_particles();
+    check("demo", demo, 20);
+    // The dim and trail buttons with their other labels.
+    demo.toggle_dim_particles();
+    demo.toggle_trail();
+    check("demo with dimming and trail on", demo);
+    demo.toggle_dim_particles();
+    demo.toggle_trail();
+    check_tour("demo tour", demo, demo.onboarding, demo._build_onboarding_steps(),
+               demo._nav_hint_text());
+
+    check("theory", *app_->theory_screen);
+    check("tutorial", *app_->tutorial_screen);
+    check("authors", *app_->authors_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSizes, LayoutCheckTest, ::testing::ValuesIn(all_cases()), case_name);
+
+// The checker itself, on small hand-made reports.
+TEST(LayoutFaults, NamesATextPastItsCardAnOverlapAndACutControl) {
+    LayoutReport report;
+    const int card = report.area("card", {10, 10, 100, 40});
+    report.text("label", {20, 20, 120, 12}, card);
+    report.control("button A", {10, 60, 50, 20});
+    report.control("button B", {40, 70, 50, 20});
+    report.control("button C", {180, 10, 40, 20});
+    const auto faults = layout_faults(report, {200, 100});
+    ASSERT_EQ(faults.size(), 3u) << joined(faults);
+    EXPECT_NE(faults[0].find("card / label"), std::string::npos);
+    EXPECT_NE(faults[0].find("extends past card"), std::string::npos);
+    EXPECT_NE(faults[1].find("button C"), std::string::npos);
+    EXPECT_NE(faults[1].find("window's edge"), std::string::npos);
+    EXPECT_NE(faults[2].find("button A"), std::string::npos);
+    EXPECT_NE(faults[2].find("overlaps button B"), std::string::npos);
+}
+
+TEST(LayoutFaults, PartsInsideTheirAreaTouchingNeighboursAndOverlaysPass) {
+    LayoutReport report;
+    const int card = report.area("card", {0, 0, 100, 40});
+    report.text("label", {0, 0, 100, 30}, card);
+    report.add(LayoutReport::Kind::Control, "knob", {90, 30, 20, 20}, card, false);
+    report.area("next card", {110, 0, 50, 40});  // touches the knob's right edge
+    report.set_layer(1);
+    report.area("callout", {0, 0, 150, 40});
+    EXPECT_TRUE(layout_faults(report, {200, 100}).empty())
+        << joined(layout_faults(report, {200, 100}));
+}
+
+TEST(LayoutFaults, PartsOfTwoOverlappingCardsAreNotListedAgainAndAllowedPairsPass) {
+    LayoutReport report;
+    const int a = report.area("slider", {0, 0, 60, 40});
+    report.text("label", {5, 5, 50, 10}, a);
+    const int b = report.area("page", {30, 0, 60, 40});
+    report.text("line", {35, 5, 50, 10}, b);
+    EXPECT_EQ(layout_faults(report, {200, 100}).size(), 1u);
+    EXPECT_TRUE(layout_faults(report, {200, 100}, {{"slider", "page"}}).empty());
+}
+
+// The demo and menu screens at 1366 x 768 in both languages, as PNG files under the build
+// folder, for a person to look at after `make test`.
+class ScreenshotTest : public AppTest {};
+
+TEST_F(ScreenshotTest, DemoAndMenuAt1366x768InBothLanguages) {
+    const fs::path folder = executable_directory() / "screenshots";
+    fs::create_directories(folder);
+    Random::shared().seed(5);
+    make_app({1366, 768});
+    app->onboarding_menu_done = true;
+    app->onboarding_demo_done = true;
+    DemoScreen& demo = *app->demo_screen;
+    for (const char* language : LANGUAGES) {
+        app->set_language(language);
+        const std::string suffix = "_1366x768_" + std::string(language) + ".png";
+        app->active_screen = app->menu_screen.get();
+        ASSERT_TRUE(frame());
+        const fs::path menu = folder / ("menu" + suffix);
+        ASSERT_EQ(IMG_SavePNG(app->screen, menu.c_str()), 0) << IMG_GetError();
+
+        app->active_screen = &demo;
+        if (!demo.demo->has_tagged_particles())
+            demo.add_marked_particles();
+        for (int i = 0; i < 60; ++i)
+            ASSERT_TRUE(frame());
+        const fs::path shot = folder / ("demo" + suffix);
+        ASSERT_EQ(IMG_SavePNG(app->screen, shot.c_str()), 0) << IMG_GetError();
+        for (const fs::path& file : {menu, shot}) {
+            SDL_Surface* loaded = IMG_Load(file.c_str());
+            ASSERT_NE(loaded, nullptr) << file;
+            EXPECT_EQ(loaded->w, 1366);
+            EXPECT_EQ(loaded->h, 768);
+            SDL_FreeSurface(loaded);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvarium::testing
