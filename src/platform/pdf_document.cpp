@@ -58,7 +58,7 @@ PdfDocument::~PdfDocument() = default;
 
 int PdfDocument::page_count() const {
     fz_context* ctx = state_->ctx;
-    int count = 0;
+    volatile int count = 0;
     fz_try(ctx) {
         count = fz_count_pages(ctx, state_->doc);
     }
