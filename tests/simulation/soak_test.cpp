@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -51,17 +52,27 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
     GetParam().choose(gas);
     const double W = gas.get_box_width(), R = gas.R();
 
+    // One move is the longest distance any particle can cover in a step: a collision may change
+    // a particle's velocity after it moved, so the fastest speed before and after counts.
+    const auto fastest = [](const ParticleRows& v) {
+        double top = 0.0;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            top = std::max(top, std::hypot(v.x[i], v.y[i]));
+        return top;
+    };
+    double previous_fastest = fastest(gas.v());
     long warm = 0;
     for (long step = 1; step <= 1'000'000; ++step) {
         gas.next();
-        const double dt = gas.dt();
         const ParticleRows& r = gas.r();
         const ParticleRows& v = gas.v();
+        const double now_fastest = fastest(v);
+        const double move = std::max(previous_fastest, now_fastest) * gas.dt();
+        previous_fastest = now_fastest;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            const double mx = std::abs(v.x[i]) * dt, my = std::abs(v.y[i]) * dt;
             // A particle is never further outside its allowed band than one move.
-            if (!(r.x[i] >= R - mx && r.x[i] <= W - R + mx && r.y[i] >= R - my &&
-                  r.y[i] <= 1.0 - R + my && std::isfinite(v.x[i]) && std::isfinite(v.y[i]))) {
+            if (!(r.x[i] >= R - move && r.x[i] <= W - R + move && r.y[i] >= R - move &&
+                  r.y[i] <= 1.0 - R + move && std::isfinite(v.x[i]) && std::isfinite(v.y[i]))) {
                 FAIL() << "step " << step << ", particle " << i << " at (" << r.x[i] << ", "
                        << r.y[i] << ") moving (" << v.x[i] << ", " << v.y[i] << ")";
             }
