@@ -42,14 +42,15 @@ std::optional<FontFace> match(const std::string& family, bool bold, bool exact) 
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
 
-    // The rules add a metric-compatible family bound "same" to the one asked
-    // for; generic fallbacks are bound weakly.
+    // The rules add a metric-compatible family bound as strongly as the one
+    // asked for ("same"; fontconfig reports it as strong); fallbacks such as
+    // the generic families are bound weakly.
     std::vector<std::string> accepted{lower(family)};
     FcValue value;
     FcValueBinding binding;
     for (int i = 0;
          FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
-        if (binding == FcValueBindingSame && value.type == FcTypeString)
+        if (binding != FcValueBindingWeak && value.type == FcTypeString)
             accepted.push_back(lower(reinterpret_cast<const char*>(value.u.s)));
     }
 
