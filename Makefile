@@ -1,4 +1,4 @@
-# Project commands: make deps | run | test | bench | theory | format | clean
+# Project commands: make deps | run | test | bench | theory | theory-data | format | clean
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -13,7 +13,7 @@ PACKAGES := g++ make cmake pkg-config \
 	nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-dejavu-core fonts-liberation2
 
-.PHONY: deps configure build run test bench theory format clean
+.PHONY: deps configure build run test bench theory theory-data format clean
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -37,8 +37,13 @@ bench: deps
 	@SDL_VIDEODRIVER=dummy $(BENCH_DIR)/kelvarium_bench --benchmark_repetitions=5 \
 		--benchmark_report_aggregates_only=true
 
+# The theory PDFs (screen and print layouts) from docs/theory; needs LuaLaTeX.
 theory:
 	@tools/build_theory.sh
+
+# Re-measures the numbers the theory documents quote (docs/theory/data) with kelvarium-lab.
+theory-data: build
+	@python3 tools/theory_data.py --lab $(BUILD_DIR)/kelvarium-lab --jobs $(JOBS)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
