@@ -143,7 +143,7 @@ def step_table(lang):
     sizes = (0.5, 1.3, 1.7)
     steps = ((1.0, "1"), (1.99, "1.99"))
     head_T = {"en": "gas temperature", "ru": "температура газа"}[lang]
-    head_S = {"en": "speed $S={}$, size", "ru": "скорость $S={}$, размер"}[lang]
+    head_S = {"en": "$S={}$, size", "ru": "$S={}$, размер"}[lang]
     lines = ["\\begin{tabular}{@{}l" + "c" * (len(sizes) * len(steps)) + "@{}}", "\\toprule"]
     top = [""]
     for _, label in steps:
@@ -352,10 +352,10 @@ def write_outputs(results, runs, numbers, table):
 
 def particles_table(table, lang):
     heads = {
-        "en": ["disks $N$", "$\\mathrm{Kn}$", "meter $q_{\\mathrm{kin}}$",
-               "collisional $q_{\\mathrm{coll}}$", "collisional share"],
-        "ru": ["дисков $N$", "$\\mathrm{Kn}$", "измеритель $q_{\\mathrm{kin}}$",
-               "столкновения $q_{\\mathrm{coll}}$", "доля столкновений"],
+        "en": ["$N$", "$\\mathrm{Kn}$", "meter $q_{\\mathrm{kin}}$",
+               "collisions $q_{\\mathrm{coll}}$", "share"],
+        "ru": ["$N$", "$\\mathrm{Kn}$", "измеритель $q_{\\mathrm{kin}}$",
+               "столкновения $q_{\\mathrm{coll}}$", "доля"],
     }[lang]
     lines = ["\\begin{tabular}{@{}rrccr@{}}", "\\toprule", " & ".join(heads) + " \\\\", "\\midrule"]
     for N, kn, s, share in table:
@@ -371,7 +371,7 @@ def provenance(runs, lang):
     intro = {"en": "The experiments, each run by \\texttt{kelvarium-lab} with its own seed:",
              "ru": "Опыты; каждый запущен программой \\texttt{kelvarium-lab} со своим начальным "
                    "значением генератора:"}[lang]
-    lines = [intro, "{\\scriptsize\\begin{itemize}[leftmargin=*,itemsep=0pt]"]
+    lines = [intro, "{\\scriptsize\\raggedright\\begin{itemize}[leftmargin=*,itemsep=0pt]"]
     for name, args in runs:
         text = " ".join(args).replace("_", "\\_")
         lines.append(f"\\item \\texttt{{{name}}}: \\texttt{{{text}}}")
