@@ -62,10 +62,11 @@ std::vector<std::string> recorded_commands(const fs::path& file) {
     std::vector<std::string> result;
     std::istringstream in(read_file(file));
     std::string line;
-    const std::string tag = "% command: ";
+    // LaTeX files comment with %, the plot data with #.
+    const std::string tag = " command: ";
     while (std::getline(in, line)) {
-        if (line.rfind(tag, 0) == 0)
-            result.push_back(trim(line.substr(tag.size())));
+        if ((line[0] == '%' || line[0] == '#') && line.compare(1, tag.size(), tag) == 0)
+            result.push_back(trim(line.substr(1 + tag.size())));
         else if (!line.empty() && line[0] != '%' && line[0] != '#')
             break;
     }
