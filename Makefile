@@ -20,7 +20,7 @@ PACKAGES := g++ make cmake pkg-config \
 	clang libclang-rt-14-dev xvfb libxtst-dev \
 	fonts-roboto
 
-.PHONY: deps configure build build-all run test test-sanitize fuzz package bench theory format clean
+.PHONY: deps configure build build-all run test test-sanitize fuzz package bench theory theory-data format clean
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -75,8 +75,13 @@ bench: deps
 	@SDL_VIDEODRIVER=dummy $(BENCH_DIR)/kelvarium_bench --benchmark_repetitions=5 \
 		--benchmark_report_aggregates_only=true
 
+# The theory PDFs (screen and print layouts) from docs/theory; needs LuaLaTeX.
 theory:
 	@tools/build_theory.sh
+
+# Re-measures the numbers the theory documents quote (docs/theory/data) with kelvarium-lab.
+theory-data: build
+	@python3 tools/theory_data.py --lab $(BUILD_DIR)/kelvarium-lab --jobs $(JOBS)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

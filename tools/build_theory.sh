@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Rebuilds the theory documents that the theory screen shows:
-#   docs/theory/theory_en.tex -> resources/_internal/theory/theory_en.pdf
-#   docs/theory/theory_ru.tex -> resources/_internal/theory/theory_ru.pdf
+# Rebuilds the theory documents from docs/theory/theory_{en,ru}.tex:
+#   the screen layout (landscape pages), which the theory screen shows:
+#     resources/_internal/theory/theory_en.pdf, resources/_internal/theory/theory_ru.pdf
+#   the print layout (A4 portrait), for handouts:
+#     docs/theory_en_print.pdf, docs/theory_ru_print.pdf
 # The PDFs are committed, so neither the program's build nor its tests need LaTeX;
-# run this (or `make theory`) after editing a source. It compiles with LuaLaTeX in a
-# temporary directory, so no LaTeX by-products end up in the repository.
+# run this (or `make theory`) after editing a source or after `make theory-data`. It
+# compiles with LuaLaTeX in a temporary directory, so no LaTeX by-products end up in the
+# repository. A document that uses a measured number missing from docs/theory/data is
+# refused (with --draft it is built, the number printed as ??).
 set -euo pipefail
+draft=0
+[ "${1:-}" = "--draft" ] && draft=1
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 src="$root/docs/theory"
@@ -44,6 +50,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$src"/*.tex "$work"/
+[ -d "$src/data" ] && cp -r "$src/data" "$work"/
 
 # A fixed date keeps a rebuild from unchanged sources byte-for-byte stable.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -51,26 +58,49 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH="$(date +%s)"
 fi
 export SOURCE_DATE_EPOCH
+# Long log lines unbroken, so that reported keys can be read from the log.
+export max_print_line=10000
 
-mkdir -p "$out"
-for lang in en ru; do
-  name="theory_$lang"
-  # Cross-references (equation numbers in figure legends) settle on the second pass;
+mkdir -p "$out" "$root/docs"
+missing_total=0
+# build NAME JOBNAME PREFIX: compiles NAME.tex as JOBNAME.pdf, with PREFIX read first.
+build() {
+  local name="$1" job="$2" prefix="$3"
+  # Cross-references (equation numbers, the contents) settle on the second pass;
   # a third one runs only if LaTeX still asks for it.
   for pass in 1 2 3; do
-    if ! (cd "$work" && lualatex -interaction=nonstopmode -halt-on-error "$name.tex") \
-      >"$work/$name.run.log" 2>&1; then
-      echo "build_theory: LuaLaTeX failed on $name.tex; the end of its log:" >&2
-      tail -n 40 "$work/$name.log" 2>/dev/null >&2 || tail -n 40 "$work/$name.run.log" >&2
+    if ! (cd "$work" && lualatex -interaction=nonstopmode -halt-on-error -jobname="$job" \
+      "${prefix}\\input{$name.tex}") >"$work/$job.run.log" 2>&1; then
+      echo "build_theory: LuaLaTeX failed on $name.tex ($job); the end of its log:" >&2
+      tail -n 40 "$work/$job.log" 2>/dev/null >&2 || tail -n 40 "$work/$job.run.log" >&2
       exit 1
     fi
-    grep -q "Rerun to get" "$work/$name.log" || break
-    [ "$pass" -lt 3 ] || fail "cross-references of $name.tex did not settle"
+    grep -q "Rerun to get\|Label(s) may have changed" "$work/$job.log" || break
+    [ "$pass" -lt 3 ] || fail "cross-references of $job did not settle"
   done
-  cp "$work/$name.pdf" "$out/$name.pdf"
-  pages=""
-  if command -v pdfinfo >/dev/null 2>&1; then
-    pages="$(pdfinfo "$out/$name.pdf" | awk '/^Pages:/ {print $2}')"
+  local missing
+  missing="$(grep -o 'Kelvarium data missing: [^ ]*' "$work/$job.log" | sort -u | sed 's/.*: //' || true)"
+  if [ -n "$missing" ]; then
+    echo "build_theory: $job uses numbers that docs/theory/data does not hold (run make theory-data):" >&2
+    echo "$missing" | sed 's/^/    /' >&2
+    missing_total=1
   fi
-  echo "build_theory: wrote resources/_internal/theory/$name.pdf${pages:+ ($pages pages)}"
+}
+
+for lang in en ru; do
+  name="theory_$lang"
+  build "$name" "$name" ""
+  cp "$work/$name.pdf" "$out/$name.pdf"
+  build "$name" "${name}_print" "\\def\\KvPrint{}"
+  cp "$work/${name}_print.pdf" "$root/docs/${name}_print.pdf"
+  for pdf in "$out/$name.pdf" "$root/docs/${name}_print.pdf"; do
+    pages=""
+    if command -v pdfinfo >/dev/null 2>&1; then
+      pages="$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')"
+    fi
+    echo "build_theory: wrote ${pdf#"$root"/}${pages:+ ($pages pages)}"
+  done
 done
+if [ "$missing_total" -ne 0 ] && [ "$draft" -eq 0 ]; then
+  fail "measured numbers are missing (see above); the PDFs written are drafts"
+fi
