@@ -76,11 +76,12 @@ TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
         const auto file = executable_directory() / "resources/_internal/theory" / name;
         const std::vector<Image> pages = render_all(file, 1.0);
         EXPECT_GE(pages.size(), 6u) << name;
-        EXPECT_LE(pages.size(), 12u) << name;
+        EXPECT_LE(pages.size(), 80u) << name;
         for (const Image& page : pages) {
-            // A4 at 72 pixels per inch, 595.3 x 841.9, with partial pixels kept.
-            EXPECT_NEAR(page.width(), 596, 1) << name;
-            EXPECT_NEAR(page.height(), 842, 1) << name;
+            // Screen pages of 130 x 100 mm at 72 pixels per inch, 368.5 x 283.5, with partial
+            // pixels kept.
+            EXPECT_NEAR(page.width(), 369, 1) << name;
+            EXPECT_NEAR(page.height(), 284, 1) << name;
             int inked = 0;
             for (int y = 0; y < page.height(); y += 4) {
                 for (int x = 0; x < page.width(); x += 4)

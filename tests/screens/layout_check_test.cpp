@@ -96,6 +96,8 @@ class LayoutCheckTest : public ::testing::TestWithParam<LayoutCase> {
             ASSERT_TRUE(app_->run_frame());
         LayoutReport report;
         screen.layout_report = &report;
+        // A resting screen is not drawn again unless asked; the check needs its frame.
+        app_->request_redraw();
         ASSERT_TRUE(app_->run_frame());
         screen.layout_report = nullptr;
         ASSERT_FALSE(report.items().empty()) << what << " reported nothing";
