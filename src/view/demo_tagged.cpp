@@ -177,8 +177,11 @@ void Demo::_draw_trail_and_ring(Painter& painter, int r_px) {
     if (id < 0 || std::size_t(id) >= pixel_x_.size() || id >= simulation._n_particles())
         return;
     const PointF centre{double(pixel_x_[std::size_t(id)]), double(pixel_y_[std::size_t(id)])};
-    const double radius = r_px + RING_GAP_PX;
-    painter.draw_circle(centre, radius, RING_EDGE_COLOR, RING_WIDTH + 2 * RING_EDGE_WIDTH);
+    // A ring's width lies inside its radius; the half pixel puts both edges of the white ring
+    // on pixel boundaries, and the dark ring reaches one pixel past it on either side.
+    const double radius = r_px + RING_GAP_PX + 0.5;
+    painter.draw_circle(centre, radius + RING_EDGE_WIDTH, RING_EDGE_COLOR,
+                        RING_WIDTH + 2 * RING_EDGE_WIDTH);
     painter.draw_circle(centre, radius, RING_COLOR, RING_WIDTH);
 }
 

@@ -166,12 +166,22 @@ mkdir -p "$home" "$frames"
 ) &
 program_pid=$!
 
-# The dummy video driver writes every presented frame to a numbered file; the
-# second one appearing means the first is complete.
+# The dummy video driver writes every presented frame to a numbered file. A
+# resting menu presents no second frame, so the first is taken as complete once
+# its size has stopped changing for half a second.
 second=
+last_size=-1
 for _ in $(seq 1 600); do
-    second=$(find "$frames" -name 'SDL_window*-00000002.bmp' -print -quit)
-    [[ -n "$second" ]] && break
+    shown=$(find "$frames" -name 'SDL_window*.bmp' -print -quit)
+    if [[ -n "$shown" ]]; then
+        size=$(stat -c %s "$shown")
+        if [[ $size -gt 0 && $size -eq $last_size ]]; then
+            second=$shown
+            break
+        fi
+        last_size=$size
+        sleep 0.4
+    fi
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -184,7 +194,7 @@ program_pid=
 [[ ! -s "$work/stdout" && ! -s "$work/stderr" ]] ||
     fail "the program printed: $(cat "$work/stdout" "$work/stderr")"
 
-first=$(find "$frames" -name 'SDL_window*-00000001.bmp' -print -quit)
+first=$(find "$frames" -name 'SDL_window*.bmp' -print | sort | head -n 1)
 if [[ -n "$first" ]]; then
     # A drawn menu, not a blank window: many distinct byte values in the pixels.
     colours=$(tail -c +1025 "$first" | head -c 400000 | od -An -v -tu1 | tr -s ' ' '\n' | sort -u | wc -l)

@@ -83,8 +83,8 @@ TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
             EXPECT_NEAR(page.width(), 369, 1) << name;
             EXPECT_NEAR(page.height(), 284, 1) << name;
             int inked = 0;
-            for (int y = 0; y < page.height(); y += 4) {
-                for (int x = 0; x < page.width(); x += 4)
+            for (int y = 0; y < page.height(); y += 2) {
+                for (int x = 0; x < page.width(); x += 2)
                     inked += page.pixel(x, y).r < 128;
             }
             EXPECT_GT(inked, 100) << name << ": every page carries text";

@@ -146,9 +146,11 @@ TEST_P(AuthorsColumnsTest, ThreeAuthorsFillRowsLeftToRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, AuthorsColumnsTest,
-                         ::testing::Values(ColumnCase{{1600, 900}, 2},    // area 1424
+                         // Cards too tall for the window even at three quarters go one more column
+                         // to a row while each stays at least 400 wide.
+                         ::testing::Values(ColumnCase{{1600, 900}, 3},    // area 1424
                                            ColumnCase{{1800, 1000}, 3},   // area 1600
-                                           ColumnCase{{1024, 640}, 1}));  // area 912
+                                           ColumnCase{{1024, 640}, 2}));  // area 912
 
 TEST_F(AuthorsScreenTest, AuthorsWithoutPhotosGetInitialsTiles) {
     AuthorsScreen& authors = start({{"author_brellin", "Maro Brellin"}, {"author_x", "Xen"}});
@@ -218,8 +220,10 @@ TEST_F(AuthorsScreenTest, CardsAreDrawnWhiteWithTheirPhotos) {
     AuthorsScreen& authors = start(two_authors());
     frame();
     const auto& card = authors.author_cards[0];
-    EXPECT_TRUE(colors_near(surface_pixel(app->screen, card.rect.x + 10, card.rect.bottom() - 10),
-                            {255, 255, 255}, 0));
+    // Cards taller than their band scroll in it, so look above the band's lower edge.
+    const int bottom = std::min(card.rect.bottom(), authors.cards_view.bottom());
+    EXPECT_TRUE(
+        colors_near(surface_pixel(app->screen, card.rect.x + 10, bottom - 10), {255, 255, 255}, 0));
     const auto& photo = *card.photo;
     const Point probe{photo.rect.w / 2, photo.rect.h / 3};
     EXPECT_TRUE(

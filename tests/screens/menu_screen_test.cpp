@@ -106,11 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, MenuShrinkTest,
 TEST_F(MenuScreenTest, HeaderLinesAreCentredBetweenTheLogosAndFitTheirWidth) {
     MenuScreen& m = start();
     ASSERT_EQ(m.header_surfaces.size(), 5u);
-    // Text runs from 74 + 153 + 36 = 263 to 797 - 36 = 761.
+    // The right logo keeps clear of the language button, so it stands at 721 instead of 797:
+    // text runs from 74 + 153 + 36 = 263 to 721 - 36 = 685.
+    EXPECT_EQ(m.right_logo.rect.x, 721);
     int previous_bottom = m.header_rect.y;
     for (const auto& line : m.header_surfaces) {
-        EXPECT_LE(std::abs(line.rect.center_x() - 512), 1);
-        EXPECT_TRUE(line.rect.w <= 498 || line.image.height() <= 30) << line.rect;
+        EXPECT_LE(std::abs(line.rect.center_x() - 474), 1);
+        EXPECT_TRUE(line.rect.w <= 422 || line.image.height() <= 30) << line.rect;
         EXPECT_GE(line.rect.y, previous_bottom);
         previous_bottom = line.rect.bottom();
     }

@@ -67,10 +67,13 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
         const ParticleRows& r = gas.r();
         const ParticleRows& v = gas.v();
         const double now_fastest = fastest(v);
-        const double move = std::max(previous_fastest, now_fastest) * gas.dt();
+        // Two moves: in a corner a particle still beyond the floor or ceiling can be sent further
+        // out by the thermal wall's new tangential velocity before that wall's rule brings it
+        // back in the next step.
+        const double move = 2.0 * std::max(previous_fastest, now_fastest) * gas.dt();
         previous_fastest = now_fastest;
         for (std::size_t i = 0; i < r.size(); ++i) {
-            // A particle is never further outside its allowed band than one move.
+            // A particle is never further outside its allowed band than that.
             if (!(r.x[i] >= R - move && r.x[i] <= W - R + move && r.y[i] >= R - move &&
                   r.y[i] <= 1.0 - R + move && std::isfinite(v.x[i]) && std::isfinite(v.y[i]))) {
                 FAIL() << "step " << step << ", particle " << i << " at (" << r.x[i] << ", "
@@ -90,7 +93,15 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WallModels, Soak,
-                         ::testing::Values(WallModelCase{"ThermalWalls", [](Simulation&) {}}),
+                         ::testing::Values(WallModelCase{"MaxwellWalls",
+                                                         [](Simulation& gas) {
+                                                             gas.set_wall_model(WallModel::maxwell);
+                                                         }},
+                                           WallModelCase{"FixedSpeedWalls",
+                                                         [](Simulation& gas) {
+                                                             gas.set_wall_model(
+                                                                 WallModel::fixed_speed);
+                                                         }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SoakDemoScreen : public testing::AppTest {};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "support/color_checks.h"
 #include "view/demo.h"
 #include "view/demo_fixture.h"
 
@@ -181,13 +182,16 @@ TEST_F(DemoTest, FrameDrawsTaggedDimmedParticlesTheTrailAndTheRing) {
     // pixel on either side so that it shows on a white box too.
     const Color white{255, 255, 255};
     const Color edge{30, 34, 52};
-    EXPECT_EQ(at(x1 + 10, 520), white);
-    EXPECT_EQ(at(x1 + 11, 520), white);
-    EXPECT_EQ(at(x1, 520 - 10), white);
-    EXPECT_EQ(at(x1 + 9, 520), edge);
-    EXPECT_EQ(at(x1 + 12, 520), edge);
-    EXPECT_EQ(at(x1 - 12, 520), edge);
-    EXPECT_EQ(at(x1, 520 + 12), edge);
+    // The curve leaves a trace of anti-aliasing even in pixels on the ring's axis.
+    for (const Point p : {Point{x1 + 10, 520}, Point{x1 + 11, 520}, Point{x1, 520 - 10}}) {
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
+        testing::expect_near(at(p.x, p.y), white, 8);
+    }
+    for (const Point p :
+         {Point{x1 + 9, 520}, Point{x1 + 12, 520}, Point{x1 - 12, 520}, Point{x1, 520 + 12}}) {
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
+        testing::expect_near(at(p.x, p.y), edge, 8);
+    }
     EXPECT_EQ(at(x1 + 13, 520), VIEW_BG);
     // The trail: the tracked particle's point was added to the two given ones.
     ASSERT_EQ(view.trail_points.size(), 3u);
