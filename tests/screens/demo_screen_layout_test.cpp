@@ -141,6 +141,32 @@ TEST_F(DemoLayoutTest, LayoutAt1024x640) {
                                                    {345, 441, 151, 78}}));
 }
 
+// Labels too long for the lower row at 1024 x 640: the row gives up width until it fits between
+// the panel's paddings, left to right without overlaps, and the buttons set the labels smaller
+// or on two lines themselves.
+TEST_F(DemoLayoutTest, AnOverlongRowShrinksIntoThePanel) {
+    english_edit = [](Json& texts) {
+        texts["btn_dim_enable"] = "Grey out all the other particles in the box";
+        texts["btn_trail_enable"] = "Show the path of the tagged particle";
+        texts["btn_reset_counters"] = "Reset both of the wall hit counters";
+    };
+    const DemoScreen& s = open({1024, 640});
+    const int p = s._button_metrics->inner_padding;
+    const int gap = s._button_metrics->gap;
+    const IntRect& panel = s.slider_panel_rect;
+    ASSERT_EQ(s.buttons.size(), 6u);
+    const int label = get_font(s._button_metrics->font_size, true).text_width(s.texts.dim_enable);
+    EXPECT_LT(s.dim_button->rect.w, label);
+    int left = panel.left() + p;
+    for (std::size_t i = 2; i < s.buttons.size(); ++i) {
+        const IntRect& r = s.buttons[i]->rect;
+        EXPECT_GE(r.left(), left) << i;
+        EXPECT_GT(r.w, 0) << i;
+        left = r.right() + gap;
+    }
+    EXPECT_LE(s.buttons.back()->rect.right(), panel.right() - p);
+}
+
 TEST_F(DemoScreenTest, ScaleStopsAtItsUpperBound) {
     const DemoScreen& s = open({1920, 1080});
     EXPECT_DOUBLE_EQ(s.layout_scale, 1.2);
