@@ -112,10 +112,10 @@ TEST_F(DemoTourTest, StartsOnTheFirstDrawnFrameWithElevenSteps) {
     EXPECT_EQ(steps[0].padding, 26);
     ASSERT_TRUE(steps[1].rects);
     EXPECT_EQ(steps[1].rects->size(), 4u);
-    EXPECT_EQ((*steps[1].rects)[2].resolve(), (IntRect{39, 39, 23, 442}));
+    EXPECT_EQ((*steps[1].rects)[2].resolve(), (IntRect{40, 40, 23, 406}));
     ASSERT_TRUE(steps[6].rects);
     EXPECT_EQ((*steps[6].rects)[0].resolve(), s._last_flux_graph_rect);
-    EXPECT_EQ((*steps[6].rects)[1].resolve(), (IntRect{798, 39, 4, 442}));
+    EXPECT_EQ((*steps[6].rects)[1].resolve(), (IntRect{798, 40, 4, 406}));
     EXPECT_EQ(steps[7].title, "Add particles");
     EXPECT_EQ(steps[8].title, s.texts.dim_enable + " / " + s.texts.trail_enable);
     EXPECT_EQ(steps[10].title, "Menu");
