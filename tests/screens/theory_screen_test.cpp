@@ -465,8 +465,9 @@ TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
         ASSERT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[(198 - i) % 3], 3));
     }
     EXPECT_LE(most, TheoryScreen::PAGE_MEMORY_LIMIT);
-    if (before > 0)
+    if (before > 0) {
         EXPECT_LT(status_kb("VmHWM") - before, 150 * 1024) << "peak resident memory";
+    }
 }
 
 TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
