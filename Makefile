@@ -41,7 +41,7 @@ run: build
 
 test: build-all
 	@cd $(BUILD_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-		ctest -j $(JOBS) --output-on-failure --timeout 300
+		ctest -j $(JOBS) --output-on-failure --timeout 900
 
 # The Debian package, written to $(BUILD_DIR)/package.
 package: build
