@@ -33,6 +33,8 @@ constexpr int MIN_VALUE_FONT = 14;
 constexpr int AXIS_TITLE_INSET = 8;
 // A label's backing reaches 5 px left of it; the box's edge is 2 px wide.
 constexpr int AXIS_LABEL_BACKING_INSET = 7;
+// Space kept between two axis labels, one above the other: their backings just meet.
+constexpr int AXIS_LABEL_GAP = 4;
 constexpr int BADGE_SIDE_MARGIN = 10;
 constexpr int BADGE_VALUE_MARGIN = 12;
 
@@ -485,6 +487,9 @@ void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, c
                                 reported_graph_box_);
         top_limit = std::max(top_limit, box.top() + 4 + units.height() + 6);
     }
+    // Labels go from the bottom up; one that the title pushes down onto the label below it is
+    // left out rather than drawn over it.
+    int lowest_free = box.bottom() + AXIS_LABEL_GAP;
     for (int i = 0; i <= n; ++i) {
         const double fraction = double(i) / n;
         const double value = low + span * fraction;
@@ -498,6 +503,9 @@ void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, c
             label_top = top_limit;
         if (label_top + label.height() > box.bottom() - 2)
             label_top = box.bottom() - 2 - label.height();
+        if (label_top + label.height() + AXIS_LABEL_GAP > lowest_free)
+            continue;
+        lowest_free = label_top;
         const int label_left = X - label.width();
         IntRect backing{label_left - 5, label_top - 2, label.width() + 10, label.height() + 4};
         if (backing.left() < box.left() + 2)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "screens/demo_screen_fixture.h"
 #include "screens/demo_screen_text.h"
@@ -141,6 +142,33 @@ TEST_F(DemoScreenTest, ANarrowFluxPanelPutsTheToggleBelowTheTitle) {
     EXPECT_GE(s._flux_border_toggle_rect->y, title_bottom);
     ASSERT_TRUE(s._last_flux_graph_rect);
     EXPECT_GT(s._last_flux_graph_rect->y, s._flux_border_toggle_rect->bottom());
+}
+
+// The axis title pushes the top label down off its grid line; where that would bring it onto the
+// label below, it is left out. Every label drawn keeps its backing clear of its neighbours'.
+TEST_F(DemoScreenTest, AxisLabelsKeepClearOfEachOtherBelowTheTitle) {
+    for (const Size size : {Size{1024, 640}, Size{1366, 768}, Size{1920, 1080}}) {
+        DemoScreen& s = open(size);
+        for (int i = 0; i < 120; ++i)
+            ASSERT_TRUE(frame());
+        LayoutReport report;
+        s.layout_report = &report;
+        app->request_redraw();
+        ASSERT_TRUE(frame());
+        s.layout_report = nullptr;
+        std::vector<IntRect> labels;
+        for (const LayoutItem& item : report.items()) {
+            if (item.kind == LayoutItem::Kind::Text &&
+                item.name.find("axis label") != std::string::npos)
+                labels.push_back(item.rect);
+        }
+        ASSERT_GE(labels.size(), 3u) << size.width << "x" << size.height;
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            // Drawn from the bottom up.
+            EXPECT_GE(labels[i - 1].y - labels[i].bottom(), 4)
+                << size.width << "x" << size.height << ", label " << i;
+        }
+    }
 }
 
 }  // namespace
