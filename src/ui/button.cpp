@@ -20,6 +20,9 @@ Font button_font(const std::vector<std::string>& families, int size, bool bold) 
     return Font(*face, size, bold);
 }
 
+// A two-line label keeps this far from the button's top and bottom edges, where the outline is.
+constexpr int LABEL_OUTLINE_ROOM = 3;
+
 // A label keeps clear of the rounded ends by this much on either side.
 int label_inset(int height) {
     return std::max(6, height / 5);
@@ -79,13 +82,15 @@ Image Button::render_label(const Font& label_font, const std::string& text, bool
         const auto lines = two_lines(label_font, text);
         const int line_height = label_font.line_height();
         if (lines && 2 * line_height <= height) {
-            const Image first = label_font.render(lines->first, text_color, button_color);
-            const Image second = label_font.render(lines->second, text_color, button_color);
-            Image image(std::max(first.width(), second.width()), 2 * line_height, true);
+            // The lines are drawn on a transparent image, closer than the font's line skip where
+            // that is needed to keep them off the outline at the button's top and bottom.
+            const int pitch = std::min(line_height, (height - 2 * LABEL_OUTLINE_ROOM) / 2);
+            const Image first = label_font.render(lines->first, text_color);
+            const Image second = label_font.render(lines->second, text_color);
+            Image image(std::max(first.width(), second.width()), pitch + second.height());
             Painter painter(image);
-            painter.fill(button_color.with_alpha(255));
             painter.blit(first, {(image.width() - first.width()) / 2, 0});
-            painter.blit(second, {(image.width() - second.width()) / 2, line_height});
+            painter.blit(second, {(image.width() - second.width()) / 2, pitch});
             return image;
         }
     }

@@ -125,6 +125,30 @@ TEST_F(ButtonTest, ALabelWiderThanTheButtonExtendsPastIt) {
     expect_near(at(label.right() - 2, label.y + 1), BODY, 0);
 }
 
+// A label wrapped to two lines nearly as tall as the button leaves its outline whole, whether
+// the two lines need the button's whole height or a little less.
+TEST_F(ButtonTest, AWrappedLabelLeavesTheOutlineAboveAndBelowItWhole) {
+    const Color outline{0, 0, 200};
+    int wrapped = 0;
+    for (int height = 52; height <= 64; ++height) {
+        Painter(app->screen).fill(WHITE);
+        Button button(*app, "Decolour background", {100, 100}, {200, height}, {},
+                      {.fontSize = 36, .border_color = outline, .min_font_size = 24});
+        button.draw_button();
+        const IntRect& label = button.msg_image_rect;
+        if (label.h <= button.font.line_height())
+            continue;  // one line
+        ++wrapped;
+        ASSERT_GE(label.y, 100) << height;
+        ASSERT_LE(label.bottom(), 100 + height) << height;
+        for (int x = label.x; x < label.right(); ++x) {
+            expect_near(at(x, 100), outline, 0);
+            expect_near(at(x, 100 + height - 1), outline, 0);
+        }
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
 TEST_F(ButtonTest, DefaultActionPrintsThatThereIsNone) {
     Button button(*app, "Idle", {0, 0}, {100, 40});
     ::testing::internal::CaptureStdout();
