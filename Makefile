@@ -49,17 +49,13 @@ package: build
 	@ls $(BUILD_DIR)/package/*.deb
 
 # The program and every test built with AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, lightly optimised; the soak is left out, since the
-# sanitizers' own bookkeeping is all its memory check would see.
+# UndefinedBehaviorSanitizer, lightly optimised, the tests run in one process per
+# core (tests/sanitizers/run.sh); the soak and the package check are left out.
 test-sanitize: deps
 	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 		-DKELVARIUM_SANITIZE=ON -DKELVARIUM_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
-	@cd $(SAN_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-		ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest -j $(JOBS) --output-on-failure --timeout 900 -E '^(.*Soak.*|package)$$'
+	@tests/sanitizers/run.sh $(SAN_DIR) $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, with the
 # sanitizers); `make fuzz FUZZ_SECONDS=15` is the short run of CI.

@@ -159,22 +159,30 @@ std::optional<FontFace> default_font_face(bool bold) {
     return cached_match("sans-serif", bold, false);
 }
 
+// Every open font holds one of the font renderer's counted starts, so the renderer outlives
+// each font whoever shuts it down first.
 void Font::Close::operator()(TTF_Font* font) const {
-    if (TTF_WasInit())
-        TTF_CloseFont(font);
+    TTF_CloseFont(font);
+    TTF_Quit();
 }
 
 Font::Font(const FontFace& face, int pixel_size, bool bold)
     : pixel_size_(std::max(pixel_size, 1)), bold_(bold) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
     }
-    file_ = font_file_contents(face.file);
-    SDL_RWops* stream = SDL_RWFromConstMem(file_->data(), int(file_->size()));
-    TTF_Font* font = stream ? TTF_OpenFontIndexRW(stream, 1, pixel_size_, face.index) : nullptr;
-    if (!font) {
-        throw std::runtime_error(face.file.string() + ": cannot open font (" + TTF_GetError() +
-                                 ")");
+    TTF_Font* font = nullptr;
+    try {
+        file_ = font_file_contents(face.file);
+        SDL_RWops* stream = SDL_RWFromConstMem(file_->data(), int(file_->size()));
+        font = stream ? TTF_OpenFontIndexRW(stream, 1, pixel_size_, face.index) : nullptr;
+        if (!font) {
+            throw std::runtime_error(face.file.string() + ": cannot open font (" +
+                                     TTF_GetError() + ")");
+        }
+    } catch (...) {
+        TTF_Quit();
+        throw;
     }
     if (bold && !face.is_bold)
         TTF_SetFontStyle(font, TTF_STYLE_BOLD);

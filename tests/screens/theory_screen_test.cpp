@@ -12,6 +12,7 @@
 #include "screens/screen_test_support.h"
 #include "shell/language.h"
 #include "support/app_fixture.h"
+#include "support/sanitizers.h"
 
 namespace kelvarium::testing {
 namespace {
@@ -465,7 +466,7 @@ TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
         ASSERT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[(198 - i) % 3], 3));
     }
     EXPECT_LE(most, TheoryScreen::PAGE_MEMORY_LIMIT);
-    if (before > 0) {
+    if (before > 0 && !UNDER_ADDRESS_SANITIZER) {
         EXPECT_LT(status_kb("VmHWM") - before, 150 * 1024) << "peak resident memory";
     }
 }
@@ -473,6 +474,8 @@ TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
 TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
     if (resident_kb() < 0)
         GTEST_SKIP() << "no /proc/self/status here";
+    if (UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "resident memory is the sanitizer's here";
     // A4 pages: 1190 x 1684 pixels each once rendered.
     TheoryScreen& theory = start(
         [](const fs::path& theory_dir) {

@@ -1,0 +1,14 @@
+// Whether the tests run in a build with AddressSanitizer. Its shadow memory and the quarantine
+// of freed blocks swell the resident set, so checks of the process's memory mean nothing there;
+// the bounds the program itself keeps (bytes of images held, say) are still checked.
+#pragma once
+
+namespace kelvarium::testing {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+inline constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
+}  // namespace kelvarium::testing
