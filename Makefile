@@ -61,7 +61,7 @@ test-sanitize: deps
 # sanitizers); `make fuzz FUZZ_SECONDS=15` is the short run of CI.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DKELVARIUM_FUZZ=ON >/dev/null
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DKELVARIUM_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target kelvarium_fuzz_targets
 	@tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

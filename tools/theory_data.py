@@ -98,8 +98,15 @@ def fmt_err(value, err, lang="en"):
 
 
 def percent(value, lang="en"):
-    text = f"{100 * value:.0f}\\,\\%"
-    return text
+    """A share in per cent: one decimal below 10 %, a true minus sign, never "−0"."""
+    share = 100 * value
+    text = f"{share:.1f}" if abs(share) < 9.95 else f"{share:.0f}"
+    if float(text) == 0:
+        text = "0"
+    text = text.replace("-", "\u2212")
+    if lang == "ru":
+        text = text.replace(".", ",")
+    return f"{text}\\,\\%"
 
 
 # ---------------------------------------------------------------- kinetic theory
@@ -237,6 +244,22 @@ def screen_readings(run):
     return mean, sd, len(readings)
 
 
+def heat_trace(run, until=12.0):
+    """What the heat line shows in the first `until` time units after a Reset of a steady gas:
+    100 times the meter's heat of the last 5 time units (or less, before 5 have passed), with
+    the steady level 100 * 5 * q_kin beside it. Rows of (t, shown, level)."""
+    level = SCREEN_FACTOR * WINDOW * run["summary"]["flux"]
+    series = [row for row in run["series"] if row["time"] <= until + 1e-9]
+    times = [0.0] + [row["time"] for row in series]
+    heat = [0.0] + [row["cumulative_heat"] for row in series]
+    rows, back = [], 0
+    for t, h in zip(times, heat):
+        while times[back] < t - WINDOW - 1e-9:
+            back += 1
+        rows.append((t, SCREEN_FACTOR * (h - heat[back]), level))
+    return rows
+
+
 def halves(run):
     """Concentration ratio n_R/n_L and the ratio of the mean temperatures of the two halves."""
     profile = run["profile"]
@@ -326,7 +349,7 @@ def write_outputs(results, runs, numbers, table):
         for key in sorted(numbers):
             value, err, digits = numbers[key]
             if key.endswith("collshare"):
-                lines.append(f"\\KvSet{{{key}}}{{{percent(value)}}}")
+                lines.append(f"\\KvSet{{{key}}}{{{percent(value, lang)}}}")
                 continue
             if err is not None:
                 v, e = fmt_err(value, err, lang)
@@ -342,6 +365,11 @@ def write_outputs(results, runs, numbers, table):
         write(os.path.join(OUT, f"table_particles_{lang}.tex"), head + particles_table(table, lang))
         write(os.path.join(OUT, f"table_step_{lang}.tex"), head + step_table(lang))
         write(os.path.join(OUT, f"provenance_{lang}.tex"), head + provenance(runs, lang))
+    for which, name in (("hot", "hcmax"), ("eq", "eqmax200")):
+        rows = ["t shown level"] + [f"{t:.2f} {q:.4f} {level:.4f}"
+                                    for t, q, level in heat_trace(results[name])]
+        write(os.path.join(OUT, f"trace_{which}.dat"),
+              head.replace("% ", "# ") + "\n".join(rows) + "\n")
     for model, name in (("max", "hcmax"), ("fix", "hcfix")):
         W = results[name]["summary"]["box_width"]
         rows = ["x T err"] + [f"{b['x'] / W:.4f} {b['temperature']:.2f} {b['temperature_error']:.2f}"
@@ -362,7 +390,7 @@ def particles_table(table, lang):
         q, qe = fmt_err(s["flux"], s["flux_error"], lang)
         c, ce = fmt_err(s["collisional"], s["collisional_error"], lang)
         lines.append(f"{N} & {fmt(kn, 2, lang)} & {q}${{}}\\pm{{}}${qe} & {c}${{}}\\pm{{}}${ce} & "
-                     f"{percent(share)} \\\\")
+                     f"{percent(share, lang)} \\\\")
     lines += ["\\bottomrule", "\\end{tabular}"]
     return "\n".join(lines) + "\n"
 

@@ -367,7 +367,8 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
     } else {
         limits = _compute_dynamic_flux_limits(graph_values_);
     }
-    auto& [min, max] = limits;
+    double& min = limits.first;
+    double& max = limits.second;
     if (max < 0.0)
         max = 0.0;
     if (min > 0.0)
