@@ -2,8 +2,7 @@
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
-SAN_DIR     ?= build-sanitize
-FUZZ_DIR    ?= build-fuzz
+SAN_DIR     ?= build-asan
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR      := $(if $(filter true,$(CI)),ON,OFF)
@@ -20,7 +19,7 @@ PACKAGES := g++ make cmake pkg-config \
 	clang libclang-rt-14-dev xvfb libxtst-dev \
 	fonts-roboto
 
-.PHONY: deps configure build build-all run test test-sanitize fuzz package bench theory theory-data format clean
+.PHONY: deps configure build build-all run test sanitize-build test-sanitize fuzz package bench theory theory-data format clean
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -48,22 +47,24 @@ package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/package/*.deb
 
-# The program and every test built with AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, lightly optimised, the tests run in one process per
-# core (tests/sanitizers/run.sh); the soak and the package check are left out.
-test-sanitize: deps
-	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-		-DKELVARIUM_SANITIZE=ON -DKELVARIUM_WERROR=$(WERROR) >/dev/null
+# One clang build serves the sanitized tests and the fuzz targets: the program, every
+# test and every fuzz target with AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, instrumented for libFuzzer, lightly optimised.
+sanitize-build: deps
+	@CXX=clang++ cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+		-DKELVARIUM_SANITIZE=ON -DKELVARIUM_FUZZ=ON -DKELVARIUM_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
+
+# Every test against the sanitized build, in one process per core
+# (tests/sanitizers/run.sh); the soak and the package check are left out.
+test-sanitize: sanitize-build
 	@tests/sanitizers/run.sh $(SAN_DIR) $(JOBS)
 
-# Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer, with the
-# sanitizers); `make fuzz FUZZ_SECONDS=15` is the short run of CI.
-fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DKELVARIUM_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target kelvarium_fuzz_targets
-	@tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+# Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer);
+# `make fuzz FUZZ_SECONDS=15` is the short run of CI.
+fuzz: sanitize-build
+	@tests/fuzz/run.sh $(SAN_DIR) $(FUZZ_SECONDS)
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVARIUM_BENCH=ON >/dev/null
@@ -83,4 +84,4 @@ format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SAN_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SAN_DIR)

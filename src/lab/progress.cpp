@@ -64,8 +64,12 @@ void Progress::update(const std::vector<double>& simulated) {
         if (tenth <= last_plain_tenth_ || tenth >= 10)
             return;
         last_plain_tenth_ = tenth;
-        std::fprintf(out_, "%d%% done, %d of %d points finished, about %s left\n", tenth * 10,
-                     finished, points, eta(fraction).c_str());
+        // A single experiment has no points to count.
+        if (points == 1)
+            std::fprintf(out_, "%d%% done, about %s left\n", tenth * 10, eta(fraction).c_str());
+        else
+            std::fprintf(out_, "%d%% done, %d of %d points finished, about %s left\n",
+                         tenth * 10, finished, points, eta(fraction).c_str());
         std::fflush(out_);
         return;
     }

@@ -5,8 +5,15 @@
 
 namespace kelvarium::testing {
 
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+inline constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
 #else
 inline constexpr bool UNDER_ADDRESS_SANITIZER = false;
 #endif
