@@ -111,8 +111,11 @@ void App::open_window(bool full_screen) {
     // graphics driver it runs in a software rasteriser at full price.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     display_flags = full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    // The window stays hidden until the first frame is ready to go into it, so that it never
+    // shows empty while the screens are being built.
     window_ = SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               window_size.width, window_size.height, display_flags);
+                               window_size.width, window_size.height,
+                               display_flags | SDL_WINDOW_HIDDEN);
     if (!window_) {
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     }
@@ -130,7 +133,15 @@ void App::create_canvas() {
     screen = presenter_->canvas;
 }
 
+bool App::window_visible() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
 void App::present() {
+    if (!window_shown_) {
+        SDL_ShowWindow(window_);
+        window_shown_ = true;
+    }
     SDL_Surface* canvas = presenter_->canvas;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target)

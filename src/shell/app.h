@@ -47,6 +47,8 @@ class App {
     // rest whose frame would not change (no input, no new size, language or
     // screen) is neither drawn nor presented; the clock still paces the loop.
     bool run_frame();
+    // Whether the window is on the screen: it appears with the first presented frame.
+    bool window_visible() const;
     // The next frame is drawn even if nothing announced a change.
     void request_redraw() { redraw_ = true; }
     void handle_resize(Size size);
@@ -98,6 +100,8 @@ class App {
 
     SdlSession sdl_;
     SDL_Window* window_ = nullptr;
+    // Shown with the first presented frame.
+    bool window_shown_ = false;
     std::unique_ptr<Presenter> presenter_;
     ConfigLoader* config_ = nullptr;
     std::unique_ptr<OnboardingState> onboarding_state_;

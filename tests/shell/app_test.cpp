@@ -21,6 +21,15 @@ TEST_F(AppTest, StartsAtTheGivenSizeEvenBelowTheMinimum) {
     EXPECT_EQ(a.active_screen, a.menu_screen.get());
 }
 
+// The window never shows empty: it appears with the first frame, not while the screens are
+// being built.
+TEST_F(AppTest, TheWindowAppearsWithTheFirstFrame) {
+    App& a = make_app({1024, 640});
+    EXPECT_FALSE(a.window_visible());
+    ASSERT_TRUE(a.run_frame());
+    EXPECT_TRUE(a.window_visible());
+}
+
 TEST_F(AppTest, ResizeIsClampedToTheMinimumWindow) {
     App& a = make_app({1600, 900});
     a.handle_resize({800, 600});
