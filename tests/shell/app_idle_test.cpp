@@ -39,7 +39,10 @@ TEST_P(RestingScreenTest, IsDrawnOnlyAfterInput) {
     app->onboarding_menu_done = true;
     app->onboarding_demo_done = true;
     app->active_screen = GetParam().screen(*app);
-    ASSERT_TRUE(app->run_frame());
+    // The window appears with the first frame; the window system's news of that (shown,
+    // exposed) is input, and the frame after it is drawn.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->run_frame());
     mark();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(app->run_frame());
