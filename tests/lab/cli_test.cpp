@@ -209,10 +209,17 @@ TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
                              "--warmup",     "0",      "-j",        "1",        "--output",
                              output.string()},
                             dir_.path());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // However slow the machine, the interrupt must come after the first point's row: wait for it
+    // (ten minutes means a hang, not a slow machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (lines(read(output / "sweep.csv")).size() < 2 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (lines(read(output / "sweep.csv")).size() < 2) {
+        kill(pid, SIGKILL);
+        wait_status(pid);
+        FAIL() << "the first point never finished";
+    }
     kill(pid, SIGINT);
     EXPECT_EQ(wait_status(pid), 130);
     EXPECT_NE(err().find("Interrupted: 1 of 2 points"), std::string::npos) << err();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -170,6 +171,53 @@ void hand_over(const fs::path& folder) {
         (void)lchown(entry.path().c_str(), NOBODY, NOBODY);
 }
 
+// The program and its resources, copied where "nobody" can reach them: the build tree may sit in
+// a folder that only its owner may enter (a clone under /root), and then the other user's run
+// would end before the program starts.
+const fs::path& program_for_other_user() {
+    static const TempDir reachable("program");
+    static const fs::path binary = [] {
+        const fs::path built(KELVARIUM_BINARY);
+        const fs::path copy = reachable / built.filename().string();
+        fs::copy_file(built, copy);
+        fs::copy(built.parent_path() / "resources", reachable / "resources",
+                 fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(reachable.path()))
+            fs::permissions(entry.path(), entry.is_directory() || entry.path() == copy
+                                              ? fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec
+                                              : fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(reachable.path(), fs::perms::owner_all | fs::perms::others_exec);
+        return copy;
+    }();
+    return binary;
+}
+
+// The leak checker's options for the other user's run: a suppressions file it names is copied
+// beside the program, since the other user may not reach the original either.
+std::optional<std::string> leak_options_for_other_user() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (!options)
+        return std::nullopt;
+    std::string text = options;
+    const std::string key = "suppressions=";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return text;
+    const std::size_t begin = at + key.size();
+    const std::size_t end = std::min(text.find(':', begin), text.size());
+    const fs::path original = text.substr(begin, end - begin);
+    const fs::path copy = program_for_other_user().parent_path() / "lsan.supp";
+    if (!fs::exists(copy)) {
+        fs::copy_file(original, copy);
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+    }
+    return text.replace(begin, end - begin, copy.string());
+}
+
 // Runs the program with `home` as its configuration folder until it ends by itself. When
 // `started` is given, the program is asked to end with SIGTERM a second after that file appears
 // (by then it has read every file it reads at start). One still running two minutes after it
@@ -178,6 +226,10 @@ ProgramRun run_program(const fs::path& home, bool as_other_user,
                        const std::optional<fs::path>& started) {
     TempDir io("io");
     const fs::path out = io / "out", err = io / "err";
+    const bool switch_user = as_other_user && geteuid() == 0;
+    const std::string program = switch_user ? program_for_other_user().string() : KELVARIUM_BINARY;
+    const std::optional<std::string> leak_options =
+        switch_user ? leak_options_for_other_user() : std::nullopt;
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
@@ -186,11 +238,13 @@ ProgramRun run_program(const fs::path& home, bool as_other_user,
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
-        if (as_other_user && geteuid() == 0) {
+        if (leak_options)
+            setenv("LSAN_OPTIONS", leak_options->c_str(), 1);
+        if (switch_user) {
             if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
                 _exit(126);
         }
-        execl(KELVARIUM_BINARY, KELVARIUM_BINARY, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

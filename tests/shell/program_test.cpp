@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,9 +26,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// Starts the program with its own configuration folder; after `wait` sends
-// SIGTERM unless it has ended by itself.
-ProgramRun run_program(const fs::path& config_home, std::chrono::milliseconds wait) {
+// Starts the program with its own configuration folder and waits for it to end by itself. When
+// `started` is given, the program is asked to end with SIGTERM once that file exists (by then
+// the window system, which turns SIGTERM into a quit request, is up). One still running two
+// minutes after it began is killed: a hang, not a slow machine.
+ProgramRun run_program(const fs::path& config_home, const std::optional<fs::path>& started) {
+    using namespace std::chrono_literals;
     TempDir io("io");
     const fs::path out = io / "out", err = io / "err";
     const pid_t pid = fork();
@@ -42,14 +46,19 @@ ProgramRun run_program(const fs::path& config_home, std::chrono::milliseconds wa
         _exit(127);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    bool asked = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGTERM);
+            kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (started && !asked && fs::exists(*started)) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        std::this_thread::sleep_for(20ms);
     }
     ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -60,7 +69,7 @@ ProgramRun run_program(const fs::path& config_home, std::chrono::milliseconds wa
 
 TEST(Program, EndsWithStatusZeroOnSigtermAndPrintsNothing) {
     TempDir home("home");
-    const ProgramRun run = run_program(home.path(), std::chrono::milliseconds(1500));
+    const ProgramRun run = run_program(home.path(), home / "Kelvarium/config.json");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -71,7 +80,7 @@ TEST(Program, MalformedUserConfigurationStopsWithStatusOneAndNamesTheFile) {
     TempDir home("home");
     fs::create_directories(home / "Kelvarium");
     write_file_atomic(home / "Kelvarium/config.json", "{\"FPS\": 60,,}");
-    const ProgramRun run = run_program(home.path(), std::chrono::seconds(20));
+    const ProgramRun run = run_program(home.path(), std::nullopt);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find((home / "Kelvarium/config.json").string()), std::string::npos)
@@ -85,7 +94,7 @@ TEST(Program, MissingRequiredKeyStopsWithStatusOneAndNamesTheKey) {
     fs::create_directories(home / "Kelvarium");
     write_file_atomic(home / "Kelvarium/config.json",
                       R"({"language": "eng", "language_files": {"eng": "lang/eng.json"}})");
-    const ProgramRun run = run_program(home.path(), std::chrono::seconds(20));
+    const ProgramRun run = run_program(home.path(), std::nullopt);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("\"FPS\""), std::string::npos) << run.err;
 }
