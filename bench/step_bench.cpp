@@ -44,11 +44,23 @@ void BM_DetectWithGrid(benchmark::State& state) {
     }
 }
 
+// The grid's yardstick: the same pairs by testing every one of them.
 void BM_DetectAllPairs(benchmark::State& state) {
     const Simulation gas = working_gas(static_cast<int>(state.range(0)));
+    const kelvarium::ParticleRows& r = gas.r();
+    const int n = static_cast<int>(r.size());
+    const double limit2 = kelvarium::contact_distance2(gas.R());
     kelvarium::PairList pairs;
     for (auto _ : state) {
-        kelvarium::find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
+        pairs.clear();
+        for (int i = 0; i < n; ++i) {
+            for (int j = i + 1; j < n; ++j) {
+                if (kelvarium::pair_distance2(r, i, j) < limit2) {
+                    pairs.first.push_back(i);
+                    pairs.second.push_back(j);
+                }
+            }
+        }
         benchmark::DoNotOptimize(pairs.first.data());
     }
 }
