@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+
+#include "platform/files.h"
 
 namespace kelvarium::lab {
 
@@ -180,13 +183,25 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
          {std::pair{"svgcairo", ".svg"}, std::pair{"pngcairo", ".png"}}) {
         fs::path file = stem;
         file += extension;
-        fs::path temporary = file;
-        temporary += ".tmp";
-        draw_file(device, temporary, panels);
+        // The plotting library writes a file of its own choosing; the figure is drawn into a
+        // scratch file beside the real one, and its bytes then replace the real file through the
+        // program's one atomic writer, which also makes them durable.
+        const fs::path drawing = file.parent_path() / ("." + file.filename().string() + ".drawing");
+        draw_file(device, drawing, panels);
         std::error_code ec;
-        if (!fs::exists(temporary, ec) || fs::file_size(temporary, ec) == 0)
+        if (!fs::exists(drawing, ec) || fs::file_size(drawing, ec) == 0) {
+            fs::remove(drawing, ec);
             throw std::runtime_error("could not draw " + file.string());
-        fs::rename(temporary, file);
+        }
+        std::string bytes;
+        try {
+            bytes = read_text_file(drawing);
+        } catch (...) {
+            fs::remove(drawing, ec);
+            throw;
+        }
+        fs::remove(drawing, ec);
+        write_file_atomic(file, bytes);
     }
 }
 

@@ -165,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{{"run", "--particles", "many"}, "--particles"},
                       BadCall{{"run", "--T-left", "-5"}, "--T-left"},
                       BadCall{{"run", "--speed", "9"}, "--speed"},
+                      BadCall{{"run", "--speed", "0.1"}, "--speed"},
+                      BadCall{{"run", "--time-step", "0.1"}, "--time-step"},
+                      BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
                       BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
                       BadCall{{"run", "--time", "0"}, "--time"},
                       BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
@@ -203,12 +206,12 @@ TEST_F(LabProgram, HelpAndVersionSucceed) {
 // leave the first one's row and a figure of it, every file complete.
 TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
     const fs::path output = dir_ / "out";
-    const pid_t pid = start({"sweep",        "--vary", "particles", "--values", "20,5000",
-                             "--box-width",  "10",     "--T-left",  "1500",     "--T-right",
-                             "300",          "--time", "200",       "--speed",  "5",
-                             "--warmup",     "0",      "-j",        "1",        "--output",
-                             output.string()},
-                            dir_.path());
+    const pid_t pid =
+        start({"sweep", "--vary",      "particles",    "--values",  "20,5000", "--box-width",
+               "10",    "--T-left",    "1500",         "--T-right", "300",     "--time",
+               "200",   "--time-step", "0.003",        "--warmup",  "0",       "-j",
+               "1",     "--output",    output.string()},
+              dir_.path());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (lines(read(output / "sweep.csv")).size() < 2 &&
            std::chrono::steady_clock::now() < deadline)
