@@ -35,13 +35,16 @@ struct Range {
             high = std::max(high, v);
         }
     }
-    // Widened by a margin on each side; a single value or no value gets a span of its own.
+    // Widened by a margin on each side; a single value or no value gets a span of its own, and so
+    // does a span within rounding of nothing (one bin's density with an error of 1e-14, say), on
+    // which the plotting library would draw ticks without end.
     Range padded(double fraction) const {
         if (!(low <= high))
             return {0.0, 1.0};
         double span = high - low;
-        if (span <= 0.0)
-            span = low != 0.0 ? std::abs(low) * 0.2 : 1.0;
+        const double size = std::max(std::abs(low), std::abs(high));
+        if (span <= 1e-9 * size || span <= 0.0)
+            span = size != 0.0 ? size * 0.2 : 1.0;
         return {low - fraction * span, high + fraction * span};
     }
 };

@@ -84,6 +84,21 @@ std::vector<std::string> small_run(const fs::path& output) {
     return args;
 }
 
+// One bin across the box between equal walls: every panel's values sit within rounding of one
+// number, and the figures are still drawn, with axes of their own, and the run ends.
+TEST_F(LabProgram, FiguresOfValuesWithinRoundingOfOneNumberAreDrawn) {
+    const fs::path output = dir_ / "out";
+    const std::vector<std::string> args{
+        "run",          "--T-left",     "500",         "--T-right", "500",      "--particles",
+        "40",           "--time",       "3",           "--bins",    "1",        "--quiet",
+        "--integrator", "event-driven", "--box-width", "3.35",      "--output", output.string()};
+    ASSERT_EQ(run(args), 0) << err();
+    EXPECT_NE(out().find("event_driven integrator"), std::string::npos) << out();
+    EXPECT_NE(read(output / "profiles.svg").find("</svg>"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(output))
+        EXPECT_NE(entry.path().extension(), ".drawing") << entry.path();
+}
+
 TEST_F(LabProgram, RunWritesItsTablesAndFigures) {
     const fs::path output = dir_ / "out";
     ASSERT_EQ(run(small_run(output)), 0) << err();
