@@ -123,10 +123,12 @@ TEST(Experiment, EventDrivenBulkConductivityIsEnskogs) {
     ExperimentResult result;
     ASSERT_TRUE(run_experiment(s, result));
     const Summary& sum = result.summary;
+    // The sanitized build runs a shorter measurement with a wider error bar.
+    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.1 : 0.05;
     const double ratio = sum.kappa_bulk.value / sum.kappa_enskog;
-    EXPECT_GT(ratio, 0.95) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
-    EXPECT_LT(ratio, 1.05) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
-    EXPECT_LT(sum.kappa_bulk.error, 0.03 * sum.kappa_bulk.value);
+    EXPECT_GT(ratio, 1.0 - tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
+    EXPECT_LT(ratio, 1.0 + tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
+    EXPECT_LT(sum.kappa_bulk.error, 0.6 * tolerance * sum.kappa_bulk.value);
     EXPECT_GT(sum.kappa_enskog, sum.kappa_chapman_enskog);
 }
 

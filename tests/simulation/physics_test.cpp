@@ -96,9 +96,8 @@ double mean_temperature(Simulation& gas, int warm_up, int window, bool drift_cor
 }
 
 // Twenty disks of radius 0.001 almost never meet: each keeps what the last wall gave it, and the
-// walls alone set the temperature. The steps leave out the drift correction, which with so few
-// particles holds the gas 2 to 4 % below the walls (the gas's energy jumps by several percent at
-// every wall hit, and the correction lets drops through more readily than rises).
+// walls alone set the temperature. The steps leave out the drift correction, so that only the
+// walls and the moves are under test.
 TEST(ThermalWalls, MaxwellWallsSetTheirTemperatureWithoutCollisions) {
     Random::shared().seed(20);
     Simulation gas = demo_gas(20, 500.0, {500.0, 500.0, WallModel::maxwell}, 0.001);
