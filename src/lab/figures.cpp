@@ -189,7 +189,9 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
         // The plotting library writes a file of its own choosing; the figure is drawn into a
         // scratch file beside the real one, and its bytes then replace the real file through the
         // program's one atomic writer, which also makes them durable.
-        const fs::path drawing = file.parent_path() / ("." + file.filename().string() + ".drawing");
+        fs::path drawing = file.parent_path() / ".";
+        drawing += file.filename();
+        drawing += ".drawing";
         draw_file(device, drawing, panels);
         std::error_code ec;
         if (!fs::exists(drawing, ec) || fs::file_size(drawing, ec) == 0) {

@@ -89,11 +89,10 @@ std::vector<std::string> small_run(const fs::path& output) {
 TEST_F(LabProgram, FiguresOfValuesWithinRoundingOfOneNumberAreDrawn) {
     const fs::path output = dir_ / "out";
     const std::vector<std::string> args{
-        "run",          "--T-left",     "500",         "--T-right", "500",      "--particles",
-        "40",           "--time",       "3",           "--bins",    "1",        "--quiet",
-        "--integrator", "event-driven", "--box-width", "3.35",      "--output", output.string()};
+        "run",  "--T-left", "500",      "--T-right",    "500", "--particles", "200", "--box-width",
+        "3.35", "--time",   "2",        "--warmup",     "0",   "--bins",      "1",   "--seed",
+        "101",  "--quiet",  "--output", output.string()};
     ASSERT_EQ(run(args), 0) << err();
-    EXPECT_NE(out().find("event_driven integrator"), std::string::npos) << out();
     EXPECT_NE(read(output / "profiles.svg").find("</svg>"), std::string::npos);
     for (const auto& entry : fs::directory_iterator(output))
         EXPECT_NE(entry.path().extension(), ".drawing") << entry.path();
