@@ -18,6 +18,7 @@ ExperimentSettings demo_gas(int particles, double time) {
     s.time = time;
     s.warmup = 0.0;
     s.speed = 1.0;
+    s.integrator = kelvarium::Integrator::fixed_step;
     return s;
 }
 
@@ -49,7 +50,18 @@ void BM_LabSweep8Points(benchmark::State& state) {
     }
 }
 
+// The same run with the event-driven integrator.
+void BM_LabRun500For200EventDriven(benchmark::State& state) {
+    ExperimentSettings settings = demo_gas(500, 200.0);
+    settings.integrator = kelvarium::Integrator::event_driven;
+    for (auto _ : state) {
+        ExperimentResult result;
+        benchmark::DoNotOptimize(kelvarium::lab::run_experiment(settings, result));
+    }
+}
+
 BENCHMARK(BM_LabRun500For200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LabRun500For200EventDriven)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LabSweep8Points)
     ->ArgName("jobs")
     ->Arg(1)

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int EXIT_BAD_ARGUMENT = 2;
+// The demo's speed slider runs over this range.
+constexpr double SPEED_LOWEST = 0.2;
+constexpr double SPEED_HIGHEST = 6.0;
+// A raw step may be what the gas's time scale allows: 0.05 to 5 times the base step.
+constexpr double STEP_SHORTEST = 0.05 * TIME_STEP;
+constexpr double STEP_LONGEST = 5.0 * TIME_STEP;
 constexpr int EXIT_INTERRUPTED = 130;
 
 std::atomic<bool> interrupted{false};
@@ -57,12 +64,14 @@ ExperimentSettings shipped_defaults() {
     s.T_left = thermal_cfg().T_left;
     s.T_right = thermal_cfg().T_right;
     s.wall_model = thermal_cfg().model;
+    s.integrator = integrator_cfg();
     const std::optional<Json> config = _load_app_config_dict();
     if (config) {
         const Json* initial =
             config->contains("param_initial") ? &(*config)["param_initial"] : nullptr;
         s.particles = static_cast<int>(config_number(initial, "param_particles", s.particles));
-        s.speed = std::clamp(config_number(initial, "param_speed", s.speed), 0.05, 5.0);
+        s.speed =
+            std::clamp(config_number(initial, "param_speed", s.speed), SPEED_LOWEST, SPEED_HIGHEST);
         s.base_radius = config_number(&*config, "R_size", s.base_radius);
         s.mass = config_number(&*config, "R_mass", s.mass);
     }
@@ -91,8 +100,14 @@ void check_settings(const ExperimentSettings& s, const std::string& where = "") 
             "must be from " + range_text(0.05, 10.0));
     require(in(s.box_width, 0.1, 100.0), where + "--box-width", s.box_width,
             "must be from " + range_text(0.1, 100.0));
-    require(in(s.speed, 0.05, 5.0), where + "--speed", s.speed,
-            "must be from " + range_text(0.05, 5.0));
+    require(in(s.speed, SPEED_LOWEST, SPEED_HIGHEST), where + "--speed", s.speed,
+            "must be from " + range_text(SPEED_LOWEST, SPEED_HIGHEST));
+    // The limits are products of the base step, so a value typed as 0.003 may sit a rounding
+    // above them.
+    require(s.raw_time_step == 0.0 ||
+                in(s.raw_time_step, STEP_SHORTEST * (1.0 - 1e-12), STEP_LONGEST * (1.0 + 1e-12)),
+            where + "--time-step", s.raw_time_step,
+            "must be from " + range_text(STEP_SHORTEST, STEP_LONGEST));
     require(s.time > 0.0 && s.time <= 1e6, where + "--time", s.time,
             "must be above 0 and at most 1000000");
     require(in(s.warmup, 0.0, 1e6), where + "--warmup", s.warmup,
@@ -136,6 +151,7 @@ void prepare_output(const fs::path& folder) {
 struct CommonOptions {
     ExperimentSettings settings;
     std::string wall_model;
+    std::string integrator;
     std::string output = "lab-output";
     bool quiet = false;
 };
@@ -153,7 +169,20 @@ void add_experiment_options(CLI::App& command, CommonOptions& o) {
         ->capture_default_str();
     command
         .add_option("--speed", s.speed,
-                    "Simulation speed: multiplier of the time step " + format_number(TIME_STEP))
+                    "The demo's speed s, " + range_text(SPEED_LOWEST, SPEED_HIGHEST) +
+                        ": floor(s) steps per frame, each s/floor(s) times the base step " +
+                        format_number(TIME_STEP))
+        ->capture_default_str();
+    command.add_option("--time-step", s.raw_time_step,
+                       "The length of one step itself, " + range_text(STEP_SHORTEST, STEP_LONGEST) +
+                           ", in place of --speed");
+    o.integrator = integrator_name(s.integrator);
+    std::replace(o.integrator.begin(), o.integrator.end(), '_', '-');
+    command
+        .add_option("--integrator", o.integrator,
+                    "fixed-step (contacts found from overlaps at each step) or event-driven "
+                    "(every contact at its exact time)")
+        ->check(CLI::IsMember({"fixed-step", "event-driven", "fixed_step", "event_driven"}))
         ->capture_default_str();
     command.add_option("--time", s.time, "Simulated time measured, after the warm-up")
         ->capture_default_str();
@@ -179,6 +208,7 @@ void add_experiment_options(CLI::App& command, CommonOptions& o) {
 
 void finish_options(CommonOptions& o) {
     o.settings.wall_model = o.wall_model == "maxwell" ? WallModel::maxwell : WallModel::fixed_speed;
+    o.settings.integrator = integrator_from_name(o.integrator).value_or(Integrator::fixed_step);
 }
 
 std::vector<double> profile_of(const std::vector<ProfileBin>& profile, Estimate ProfileBin::*member,
@@ -187,6 +217,11 @@ std::vector<double> profile_of(const std::vector<ProfileBin>& profile, Estimate 
     for (const ProfileBin& b : profile)
         values.push_back(error ? (b.*member).error : (b.*member).value);
     return values;
+}
+
+// Named in every figure's title: the two integrators give different gases at long steps.
+std::string integrator_note(const ExperimentSettings& s) {
+    return s.integrator == Integrator::event_driven ? " (event-driven)" : " (fixed step)";
 }
 
 void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
@@ -204,7 +239,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
         theory.y.push_back(std::pow(a + (b - a) * xi / s.box_width, 2.0 / 3.0));
     }
     Panel temperature;
-    temperature.title = "Temperature across the box";
+    temperature.title = "Temperature across the box" + integrator_note(s);
     temperature.x_label = "x";
     temperature.y_label = "T, K";
     temperature.legend_right = s.T_left > s.T_right;
@@ -215,7 +250,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
         points_curve(x, profile_of(r.profile, &ProfileBin::temperature, false),
                      profile_of(r.profile, &ProfileBin::temperature, true), DATA_COLOUR, "gas")};
     Panel density;
-    density.title = "Density across the box";
+    density.title = "Density across the box" + integrator_note(s);
     density.x_label = "x";
     density.y_label = "disks per unit area";
     density.legend_right = s.T_left < s.T_right;
@@ -237,7 +272,7 @@ void draw_run_figures(const fs::path& folder, const ExperimentSettings& s,
     const double end = r.series.empty() ? 1.0 : r.series.back().time;
     const double q_ce = r.summary.flux_chapman_enskog;
     Panel flux;
-    flux.title = "Heat flux across the midplane (crossings)";
+    flux.title = "Heat flux across the midplane (crossings)" + integrator_note(s);
     flux.x_label = "time";
     flux.y_label = "q, energy/(length·time)";
     flux.legend_right = true;
@@ -328,7 +363,7 @@ void draw_sweep_figure(const fs::path& folder, SweepParameter p, const Experimen
         data.error.push_back(summary.total_flux.error);
     }
     Panel panel;
-    panel.title = "Heat flux against " + sweep_parameter_name(p);
+    panel.title = "Heat flux against " + sweep_parameter_name(p) + integrator_note(base);
     panel.x_label = axis_label(p, base.base_radius);
     panel.y_label = "q, energy/(length·time)";
     Curve theory = line_curve({}, {}, Curve::Style::dashed, THEORY_COLOUR, "kinetic theory");

@@ -77,8 +77,31 @@ std::vector<double> column(const std::vector<Block>& blocks, double Block::*memb
     return values;
 }
 
+// κ at the mean wall temperature from the total flux and the slope of T^{3/2} across the middle
+// half of the box: q = −κ(T)·dT/dx with κ = c·√T gives q = −(2/3)·c·d(T^{3/2})/dx.
+Estimate bulk_conductivity(const ExperimentSettings& s, const Estimate& flux,
+                           const std::vector<ProfileBin>& profile) {
+    std::vector<double> x, y, sigma;
+    for (const ProfileBin& b : profile) {
+        if (b.x < 0.25 * s.box_width || b.x > 0.75 * s.box_width)
+            continue;
+        const double T = b.temperature.value;
+        x.push_back(b.x);
+        y.push_back(std::pow(T, 1.5));
+        sigma.push_back(1.5 * std::sqrt(T) * b.temperature.error);
+    }
+    const LineFit fit = weighted_line_fit(x, y, sigma);
+    if (!fit.valid || s.T_left == s.T_right || fit.slope.value == 0.0)
+        return {NaN, NaN};
+    const double root_T = std::sqrt(0.5 * (s.T_left + s.T_right));
+    const double kappa = -1.5 * flux.value * root_T / fit.slope.value;
+    const double relative = std::hypot(flux.error / flux.value, fit.slope.error / fit.slope.value);
+    return {kappa, std::abs(kappa * relative)};
+}
+
 Summary summarise(const ExperimentSettings& s, const std::vector<Block>& blocks,
-                  const EnergyLedger& ledger, double measured_time, double area) {
+                  const EnergyLedger& ledger, double measured_time, double area,
+                  const std::vector<ProfileBin>& profile) {
     Summary sum;
     const std::vector<double> durations = column(blocks, &Block::duration);
     std::vector<double> heat = column(blocks, &Block::heat);
@@ -115,13 +138,21 @@ Summary summarise(const ExperimentSettings& s, const std::vector<Block>& blocks,
         chapman_enskog_conductivity(0.5 * (s.T_left + s.T_right), diameter, s.mass);
     sum.flux_chapman_enskog =
         chapman_enskog_flux(s.T_left, s.T_right, s.box_width, diameter, s.mass);
+    sum.packing =
+        packing_at_mean_temperature(s.particles, s.radius(), s.box_width, s.T_left, s.T_right);
+    sum.kappa_enskog = sum.kappa_chapman_enskog * enskog_factor(sum.packing);
+    sum.kappa_bulk = bulk_conductivity(s, sum.total_flux, profile);
     return sum;
 }
 
 }  // namespace
 
 double ExperimentSettings::time_step() const {
-    return TIME_STEP * std::clamp(speed, 0.05, 5.0);
+    if (raw_time_step > 0.0)
+        return raw_time_step;
+    // The demo takes more steps rather than longer ones at higher speeds.
+    const int steps = std::max(1, static_cast<int>(speed));
+    return TIME_STEP * std::clamp(speed / steps, 0.05, 5.0);
 }
 
 const char* wall_model_name(WallModel model) {
@@ -139,9 +170,9 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
                     .particles_cnt = s.particles,
                     .T = 0.5 * (s.T_left + s.T_right),
                     .m = s.mass},
-                   walls, meter);
+                   walls, meter, s.integrator);
     gas.set_box_width(s.box_width);
-    gas.set_time_scale(s.speed);
+    gas.set_time_scale(s.time_step() / TIME_STEP);
     gas.set_wall_model(s.wall_model);
     const double dt = gas.dt();
     const double area = gas.get_midplane_area();
@@ -243,13 +274,14 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
     if (progress)
         progress(double(warmup_steps + measure_steps) * dt);
 
-    result.summary = summarise(s, blocks, gas.energy_ledger(), double(measure_steps) * dt, area);
     result.profile.resize(bins);
     for (int i = 0; i < bins; ++i) {
         result.profile[i].x = (i + 0.5) * bin_area;
         result.profile[i].temperature = profile_temperature(blocks, i, i);
         result.profile[i].density = profile_density(blocks, i, bin_area);
     }
+    result.summary =
+        summarise(s, blocks, gas.energy_ledger(), double(measure_steps) * dt, area, result.profile);
     return true;
 }
 

@@ -22,7 +22,12 @@ struct ExperimentSettings {
     int particles = 200;
     double size_scale = 1.3;
     double box_width = 1.0;
-    double speed = 1.0;  // multiplier of the base time step
+    // The demo's speed: ⌊speed⌋ steps per frame, each of speed/⌊speed⌋ times the base step.
+    double speed = 1.0;
+    // When above zero, the length of one step itself, for experiments on the step; `speed` is
+    // then not used.
+    double raw_time_step = 0.0;
+    Integrator integrator = Integrator::fixed_step;
     double time = 100.0;
     double warmup = 10.0;
     WallModel wall_model = WallModel::maxwell;
@@ -35,6 +40,7 @@ struct ExperimentSettings {
     double mass = 2e-05;
 
     double radius() const { return base_radius * size_scale; }
+    // The length of one step: the raw step when one is set, else that of the demo at `speed`.
     double time_step() const;
 };
 
@@ -72,6 +78,12 @@ struct Summary {
     Estimate kappa_eff;  // total flux · W / ΔT; not a number when the walls are equal
     double kappa_chapman_enskog = 0.0;  // at the mean wall temperature
     double flux_chapman_enskog = 0.0;
+    // The conductivity of the bulk at the mean wall temperature: the total flux over the gradient
+    // of T^{3/2} fitted across the middle half of the box (κ ∝ √T). Not a number when the walls
+    // are equal.
+    Estimate kappa_bulk;
+    double kappa_enskog = 0.0;  // Enskog's, at the mean wall temperature and its packing fraction
+    double packing = 0.0;       // that packing fraction
 };
 
 struct ExperimentResult {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+
+#include "platform/files.h"
 
 namespace kelvarium::lab {
 
@@ -32,13 +35,16 @@ struct Range {
             high = std::max(high, v);
         }
     }
-    // Widened by a margin on each side; a single value or no value gets a span of its own.
+    // Widened by a margin on each side; a single value or no value gets a span of its own, and so
+    // does a span within rounding of nothing (one bin's density with an error of 1e-14, say), on
+    // which the plotting library would draw ticks without end.
     Range padded(double fraction) const {
         if (!(low <= high))
             return {0.0, 1.0};
         double span = high - low;
-        if (span <= 0.0)
-            span = low != 0.0 ? std::abs(low) * 0.2 : 1.0;
+        const double size = std::max(std::abs(low), std::abs(high));
+        if (span <= 1e-9 * size || span <= 0.0)
+            span = size != 0.0 ? size * 0.2 : 1.0;
         return {low - fraction * span, high + fraction * span};
     }
 };
@@ -180,13 +186,27 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
          {std::pair{"svgcairo", ".svg"}, std::pair{"pngcairo", ".png"}}) {
         fs::path file = stem;
         file += extension;
-        fs::path temporary = file;
-        temporary += ".tmp";
-        draw_file(device, temporary, panels);
+        // The plotting library writes a file of its own choosing; the figure is drawn into a
+        // scratch file beside the real one, and its bytes then replace the real file through the
+        // program's one atomic writer, which also makes them durable.
+        fs::path drawing = file.parent_path() / ".";
+        drawing += file.filename();
+        drawing += ".drawing";
+        draw_file(device, drawing, panels);
         std::error_code ec;
-        if (!fs::exists(temporary, ec) || fs::file_size(temporary, ec) == 0)
+        if (!fs::exists(drawing, ec) || fs::file_size(drawing, ec) == 0) {
+            fs::remove(drawing, ec);
             throw std::runtime_error("could not draw " + file.string());
-        fs::rename(temporary, file);
+        }
+        std::string bytes;
+        try {
+            bytes = read_text_file(drawing);
+        } catch (...) {
+            fs::remove(drawing, ec);
+            throw;
+        }
+        fs::remove(drawing, ec);
+        write_file_atomic(file, bytes);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "simulation/settings.h"
+
 namespace kelvarium::lab {
 
 std::string format_number(double value) {
@@ -72,7 +74,8 @@ std::string summary_header() {
            "left_wall_rate,left_wall_rate_error,right_wall_rate,right_wall_rate_error,"
            "drift_rate,numerical_rate,T_near_left,T_near_left_error,T_middle,T_middle_error,"
            "T_near_right,T_near_right_error,kappa_eff,kappa_eff_error,kappa_chapman_enskog,"
-           "flux_chapman_enskog\n";
+           "flux_chapman_enskog,integrator,time_step,kappa_bulk,kappa_bulk_error,kappa_enskog,"
+           "packing\n";
 }
 
 std::string summary_row(const ExperimentSettings& s, const Summary& r) {
@@ -98,7 +101,12 @@ std::string summary_row(const ExperimentSettings& s, const Summary& r) {
                  with_error(r.T_near_right),
                  with_error(r.kappa_eff),
                  n(r.kappa_chapman_enskog),
-                 n(r.flux_chapman_enskog)});
+                 n(r.flux_chapman_enskog),
+                 integrator_name(s.integrator),
+                 n(s.time_step()),
+                 with_error(r.kappa_bulk),
+                 n(r.kappa_enskog),
+                 n(r.packing)});
 }
 
 std::string sweep_header() {
@@ -124,10 +132,11 @@ std::string summary_table(const ExperimentSettings& s, const Summary& r) {
     };
     std::snprintf(line, sizeof line,
                   "%d disks of radius %s in a box %s wide, walls %s K and %s K (%s), "
-                  "%s time units measured\n",
+                  "%s time units measured, %s integrator, step %s\n",
                   s.particles, short_number(s.radius()).c_str(), short_number(s.box_width).c_str(),
                   short_number(s.T_left).c_str(), short_number(s.T_right).c_str(),
-                  wall_model_name(s.wall_model), short_number(r.measured_time).c_str());
+                  wall_model_name(s.wall_model), short_number(r.measured_time).c_str(),
+                  integrator_name(s.integrator), short_number(s.time_step()).c_str());
     text += line;
     add("midplane flux (crossings)", pm(r.flux), "energy/(length·time)");
     add("collisional transfer", pm(r.collisional), "energy/(length·time)");
@@ -140,7 +149,12 @@ std::string summary_table(const ExperimentSettings& s, const Summary& r) {
     add("gas temperature in the middle", pm(r.T_middle), "K");
     add("gas temperature near right wall", pm(r.T_near_right), "K");
     add("effective conductivity q·W/ΔT", pm(r.kappa_eff), "energy/(time·K)");
-    add("Chapman–Enskog conductivity", short_number(r.kappa_chapman_enskog), "energy/(time·K)");
+    add("bulk conductivity κ_bulk", pm(r.kappa_bulk), "energy/(time·K)");
+    add("Chapman–Enskog conductivity κ₀", short_number(r.kappa_chapman_enskog), "energy/(time·K)");
+    add("Enskog conductivity κ_Enskog", short_number(r.kappa_enskog),
+        ("energy/(time·K) at packing " + short_number(r.packing)).c_str());
+    const Estimate ratio{r.kappa_bulk.value / r.kappa_enskog, r.kappa_bulk.error / r.kappa_enskog};
+    add("κ_bulk / κ_Enskog", pm(ratio), "");
     return text;
 }
 

@@ -45,22 +45,17 @@ PairList all_index_pairs(int particle_count) {
     return pairs;
 }
 
-void find_colliding_pairs_all(const ParticleRows& r, const PairList& table, double R,
-                              PairList& out) {
-    out.clear();
-    const double limit2 = contact_distance2(R);
-    for (std::size_t k = 0; k < table.size(); ++k) {
-        if (pair_distance2(r, table.first[k], table.second[k]) < limit2) {
-            out.first.push_back(table.first[k]);
-            out.second.push_back(table.second[k]);
-        }
-    }
+void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairList& out) {
+    find(r, contact_distance2(R), true, out);
 }
 
-void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairList& out) {
+void CollisionGrid::find_pairs_within(const ParticleRows& r, double reach, PairList& out) {
+    find(r, reach * reach, false, out);
+}
+
+void CollisionGrid::find(const ParticleRows& r, double limit2, bool in_table_order, PairList& out) {
     out.clear();
     const int n = static_cast<int>(r.size());
-    const double limit2 = contact_distance2(R);
     // With no positive contact distance nothing can be closer than it.
     if (n < 2 || !(limit2 > 0.0))
         return;
@@ -76,13 +71,13 @@ void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairLi
     const double spread_x = max_x - min_x;
     const double spread_y = max_y - min_y;
     // The grid spans where the particles are, not the box: between steps they may stand a move
-    // beyond a wall. Spreads or contact distances beyond the range of doubles get the plain test.
+    // beyond a wall. Spreads or distances beyond the range of doubles get the plain test.
     if (!std::isfinite(spread_x) || !std::isfinite(spread_y) || !std::isfinite(limit2)) {
         find_colliding_pairs_brute(r, limit2, out);
         return;
     }
 
-    // Cells never narrower than the contact distance keep every touching pair within
+    // Cells never narrower than the distance looked for keep every such pair within
     // neighbouring cells; about two cells per particle keep the per-cell bookkeeping small.
     // Any wider cell is just as correct, only slower.
     double cell = std::max(std::sqrt(limit2) * (1.0 + CELL_SLACK),
@@ -136,8 +131,8 @@ void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairLi
 
     // Each particle meets the rest of its cell and the next cell in its row, then the three
     // cells above it: every neighbouring pair exactly once. The squared distance is the same
-    // expression as pair_distance2 (the sign of a difference does not change its square), so
-    // both detections agree to the last bit.
+    // expression as pair_distance2 (the sign of a difference does not change its square), so the
+    // grid agrees with a test of every pair to the last bit.
     keys_.clear();
     const double* sx = sorted_x_.data();
     const double* sy = sorted_y_.data();
@@ -163,7 +158,8 @@ void CollisionGrid::find_colliding_pairs(const ParticleRows& r, double R, PairLi
                  cell_start_[above + (cx + 1 < nx ? 2 : 1)]);
         }
     }
-    std::sort(keys_.begin(), keys_.end());
+    if (in_table_order)
+        std::sort(keys_.begin(), keys_.end());
     for (const std::uint64_t key : keys_) {
         out.first.push_back(static_cast<int>(key >> 32));
         out.second.push_back(static_cast<int>(key & 0xffffffffu));
@@ -201,8 +197,15 @@ Velocity maxwell_wall_velocity(double outward, double T, double m) {
 
 void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
                  std::optional<double> T_wall, double m, WallModel model) {
-    if (side == WallSide::Top || side == WallSide::Bottom) {
-        vy[k] = -vy[k];
+    // A mirror sends the particle back into the box: for one that arrives, the mirror image of
+    // its velocity; for one that a thermal wall in the same corner has just sent toward this
+    // wall, the same turn upward or downward.
+    if (side == WallSide::Bottom) {
+        vy[k] = std::abs(vy[k]);
+        return;
+    }
+    if (side == WallSide::Top) {
+        vy[k] = -std::abs(vy[k]);
         return;
     }
     const double outward = side == WallSide::Left ? 1.0 : -1.0;
@@ -225,28 +228,6 @@ void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k
     const double speed = thermal_speed(T_wall, m);
     vx[k] = ux * speed;
     vy[k] = uy * speed;
-}
-
-void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
-                       std::optional<double> T_wall, const std::vector<double>& m,
-                       const std::vector<bool>& mask, WallModel model) {
-    WallSide wall;
-    if (side == "left") {
-        wall = WallSide::Left;
-    } else if (side == "right") {
-        wall = WallSide::Right;
-    } else if (side == "top") {
-        wall = WallSide::Top;
-    } else if (side == "bottom") {
-        wall = WallSide::Bottom;
-    } else {
-        return;
-    }
-    const std::size_t n = std::min({vx.size(), vy.size(), m.size(), mask.size()});
-    for (std::size_t k = 0; k < n; ++k) {
-        if (mask[k])
-            reflect_one(vx, vy, k, wall, T_wall, m[k], model);
-    }
 }
 
 }  // namespace kelvarium

@@ -1,13 +1,12 @@
-// Contacts of the hard disks: the table of all index pairs, the two ways of finding the pairs that
-// overlap (all pairs, and a uniform grid that finds exactly the same pairs in the same order), the
-// elastic collision of two disks and the wall rule. It knows nothing of time, energy bookkeeping
-// or the flux meter; the step in Simulation combines these pieces.
+// Contacts of the hard disks: the table of all index pairs, a uniform grid that finds the pairs
+// closer than a distance (the overlapping pairs in table order, or the neighbours a disk may meet
+// within a step), the elastic collision of two disks and the wall rule. It knows nothing of time,
+// energy bookkeeping or the flux meter; the step in Simulation combines these pieces.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "simulation/particles.h"
@@ -32,7 +31,7 @@ struct PairList {
 // Every pair (i, j), i < j, in lexicographic order: (0,1), (0,2), …, (N−2,N−1).
 PairList all_index_pairs(int particle_count);
 
-// Both detections compare with this one expression so that they agree to the last bit.
+// The squared distance of a pair, the one expression every contact test uses.
 inline double pair_distance2(const ParticleRows& r, int i, int j) {
     const double dx = r.x[j] - r.x[i];
     const double dy = r.y[j] - r.y[i];
@@ -44,16 +43,15 @@ inline double contact_distance2(double R) {
     return reach * reach;
 }
 
-// The pairs of `table` whose squared distance is strictly below (2R)², in table order.
-void find_colliding_pairs_all(const ParticleRows& r, const PairList& table, double R,
-                              PairList& out);
-
-// Finds the same pairs as find_colliding_pairs_all over the full pair table, in lexicographic
-// order, by binning particles into cells at least 2R wide. Keeps its buffers between calls so
-// that a step allocates nothing once the gas has settled.
+// Finds pairs by binning particles into cells at least as wide as the distance looked for. Keeps
+// its buffers between calls so that a step allocates nothing once the gas has settled.
 class CollisionGrid {
   public:
+    // The pairs whose squared distance is strictly below (2R)², in the order of the table of all
+    // pairs (lexicographic): exactly the pairs a test of every pair finds.
     void find_colliding_pairs(const ParticleRows& r, double R, PairList& out);
+    // The pairs whose squared distance is strictly below reach², in no particular order.
+    void find_pairs_within(const ParticleRows& r, double reach, PairList& out);
 
   private:
     std::vector<int> cell_start_;
@@ -68,6 +66,8 @@ class CollisionGrid {
     std::vector<int> sorted_cy_;
     // (first << 32 | second): sorting them sorts the pairs lexicographically.
     std::vector<std::uint64_t> keys_;
+
+    void find(const ParticleRows& r, double limit2, bool in_table_order, PairList& out);
 };
 
 struct Velocity {
@@ -91,16 +91,12 @@ enum class WallSide { Left, Right, Bottom, Top };
 // Draws from the gas's random generator.
 Velocity maxwell_wall_velocity(double outward, double T, double m);
 
-// The wall rule for particle k alone.
+// The wall rule for particle k. The floor and the ceiling are mirrors that leave the particle
+// moving into the box. The side walls mirror it when `T_wall` is absent or not above zero;
+// otherwise the fixed-speed wall sends it out at the mirror angle with the thermal speed of
+// `T_wall`, and the Maxwell wall with a velocity drawn from `T_wall`. The model is always named:
+// the two rules settle the gas at different temperatures.
 void reflect_one(std::vector<double>& vx, std::vector<double>& vy, std::size_t k, WallSide side,
-                 std::optional<double> T_wall, double m, WallModel model = WallModel::fixed_speed);
-
-// Wall rule for the selected particles. "top"/"bottom" mirror vy. "left"/"right" mirror the
-// particle when `T_wall` is absent or not above zero; otherwise the fixed-speed wall sends it out
-// at the mirror angle with the thermal speed of `T_wall`, and the Maxwell wall with a velocity
-// drawn from `T_wall`. Any other side changes nothing.
-void reflect_from_wall(std::vector<double>& vx, std::vector<double>& vy, std::string_view side,
-                       std::optional<double> T_wall, const std::vector<double>& m,
-                       const std::vector<bool>& mask, WallModel model = WallModel::fixed_speed);
+                 std::optional<double> T_wall, double m, WallModel model);
 
 }  // namespace kelvarium

@@ -120,8 +120,11 @@ void Simulation::_update_midplane_flux(const std::vector<double>& c_prev, double
             e_minus += energy;
         }
     }
-    const double net = e_plus - e_minus;
+    _record_midplane_step(e_plus, e_minus, dt);
+}
 
+void Simulation::_record_midplane_step(double e_plus, double e_minus, double dt) {
+    const double net = e_plus - e_minus;
     if (dt > 0.0)
         _elapsed_time += dt;
     const double t = _elapsed_time;

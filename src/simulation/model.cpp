@@ -51,8 +51,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 Simulation::Simulation(const SimulationArgs& args, const ThermalWallConfig& walls,
-                       const HeatFluxConfig& flux)
-    : _gamma(args.gamma), _k(args.k), _l_0(args.l_0), R_(args.R) {
+                       const HeatFluxConfig& flux, Integrator integrator)
+    : _gamma(args.gamma), _k(args.k), _l_0(args.l_0), R_(args.R), integrator_(integrator) {
     if (args.particles_cnt < 0)
         throw std::invalid_argument("particles_cnt must be >= 0");
     const std::size_t n = static_cast<std::size_t>(args.particles_cnt);
@@ -132,6 +132,7 @@ void Simulation::set_T(double T_new) {
     }
     E_full_ = calc_full_kinetic_energy();
     T_tar_ = T_new;
+    events_.valid = false;
     reset_energy_ledger();
 }
 
@@ -143,6 +144,7 @@ void Simulation::set_time_scale(double scale) {
 }
 
 void Simulation::set_params(const ParamChanges& changes) {
+    events_.valid = false;
     if (changes.gamma)
         _gamma = *changes.gamma;
     if (changes.k)
@@ -219,6 +221,7 @@ void Simulation::set_box_width(double width) {
         return;
     const double scale = _box_width > 0.0 ? width / _box_width : 1.0;
     _box_width = width;
+    events_.valid = false;
     for (double& x : _r.x)
         x = std::clamp(x * scale, R_, _box_width - R_);
     _follow_box_width(scale);
@@ -231,6 +234,7 @@ void Simulation::set_wall_model(WallModel model) {
 }
 
 void Simulation::_rebase_energy() {
+    events_.valid = false;
     E_full_ = calc_full_kinetic_energy();
     if (!_m.empty())
         T_tar_ = T();

@@ -204,6 +204,29 @@ HeatFluxConfig _load_heat_flux_config(const std::optional<Json>& config) {
     return result;
 }
 
+std::optional<Integrator> integrator_from_name(const std::string& name) {
+    std::string text = lower_case(trimmed(name));
+    std::replace(text.begin(), text.end(), '-', '_');
+    if (text == "fixed_step")
+        return Integrator::fixed_step;
+    if (text == "event_driven")
+        return Integrator::event_driven;
+    return std::nullopt;
+}
+
+const char* integrator_name(Integrator integrator) {
+    return integrator == Integrator::event_driven ? "event_driven" : "fixed_step";
+}
+
+Integrator _load_integrator_config(const std::optional<Json>& config) {
+    if (!config)
+        return Integrator::fixed_step;
+    const Json* entry = member(*config, "integrator");
+    if (!entry || !entry->is_string())
+        return Integrator::fixed_step;
+    return integrator_from_name(entry->get<std::string>()).value_or(Integrator::fixed_step);
+}
+
 ThermalWallConfig _load_thermal_wall_config() {
     return _load_thermal_wall_config(_load_app_config_dict());
 }
@@ -220,6 +243,11 @@ const ThermalWallConfig& thermal_cfg() {
 const HeatFluxConfig& heat_flux_cfg() {
     static const HeatFluxConfig config = _load_heat_flux_config();
     return config;
+}
+
+const Integrator& integrator_cfg() {
+    static const Integrator integrator = _load_integrator_config(_load_app_config_dict());
+    return integrator;
 }
 
 }  // namespace kelvarium

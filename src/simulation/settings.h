@@ -19,6 +19,12 @@ namespace kelvarium {
 // between two such walls settles below their temperature.
 enum class WallModel { maxwell, fixed_speed };
 
+// How the gas is advanced through a step. `fixed_step` finds contacts from the overlaps a step's
+// straight moves produced and resolves them at the next step, so what it does depends on the step
+// length. `event_driven` meets every contact of two disks or of a disk and a wall at its exact
+// time, so the step length only sets how often the gas is looked at.
+enum class Integrator { fixed_step, event_driven };
+
 struct ThermalWallConfig {
     double T_left = 500.0;
     double T_right = 500.0;
@@ -50,9 +56,16 @@ ThermalWallConfig _load_thermal_wall_config(const std::optional<Json>& config);
 HeatFluxConfig _load_heat_flux_config(const std::optional<Json>& config);
 ThermalWallConfig _load_thermal_wall_config();
 HeatFluxConfig _load_heat_flux_config();
+// The top-level "integrator": "fixed_step" (also the fallback) or "event_driven".
+Integrator _load_integrator_config(const std::optional<Json>& config);
+
+// "fixed_step" or "event_driven"; absent for any other text. "-" may stand for "_".
+std::optional<Integrator> integrator_from_name(const std::string& name);
+const char* integrator_name(Integrator integrator);
 
 // The records every Simulation starts from, read once and never written afterwards.
 const ThermalWallConfig& thermal_cfg();
 const HeatFluxConfig& heat_flux_cfg();
+const Integrator& integrator_cfg();
 
 }  // namespace kelvarium

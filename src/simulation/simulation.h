@@ -1,5 +1,6 @@
 // The gas: N hard disks of one radius in a box 1 high and W wide, between a left and a right
-// thermal wall, stepped with a fixed time step, with a heat-flux meter on the midplane.
+// thermal wall, advanced step by step (by overlaps found at each step, or by meeting every
+// contact at its exact time), with a heat-flux meter on the midplane.
 // It does not draw, pace itself or know the screen; the view owns one and drives it per frame.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "simulation/contacts.h"
+#include "simulation/event_calendar.h"
 #include "simulation/particles.h"
 #include "simulation/settings.h"
 
@@ -78,7 +80,8 @@ class Simulation {
     static constexpr std::size_t MAX_ENERGY_HISTORY = 10000;
 
     explicit Simulation(const SimulationArgs& args, const ThermalWallConfig& walls = thermal_cfg(),
-                        const HeatFluxConfig& flux = heat_flux_cfg());
+                        const HeatFluxConfig& flux = heat_flux_cfg(),
+                        Integrator integrator = integrator_cfg());
 
     // --- Gas model ---
     const ParticleRows& r() const { return _r; }
@@ -92,6 +95,12 @@ class Simulation {
     WallModel wall_model() const { return wall_model_; }
     // A parameter change: the energy target, the reference temperature and the ledger start over.
     void set_wall_model(WallModel model);
+    Integrator integrator() const { return integrator_; }
+    // Takes effect at the next step; positions, velocities and the books are kept.
+    void set_integrator(Integrator integrator) {
+        integrator_ = integrator;
+        events_.valid = false;
+    }
 
     ParticleRows r_spring() const { return {}; }
     ParticleRows v_spring() const { return {}; }
@@ -125,7 +134,9 @@ class Simulation {
     double E_full() const { return E_full_; }
     double T_tar() const { return T_tar_; }
     int frame_no() const { return _frame_no; }
-    const PairList& _particles_ids_pairs() const { return ids_pairs_; }
+    // Every index pair, built when first asked for after a change of the particle count or the
+    // box: stepping finds its contacts with a grid and never needs it.
+    const PairList& _particles_ids_pairs() const;
 
     static std::vector<double> _thermal_speed(std::optional<double> T,
                                               const std::vector<double>& m);
@@ -135,10 +146,6 @@ class Simulation {
     StepRecord next();
     double motion(double dt);
     IndexMap get_last_wall_hits() const;
-    static std::vector<double> get_deltad2_pairs(const ParticleRows& r, const PairList& pairs);
-    static std::pair<ParticleRows, ParticleRows> compute_new_v(
-        const ParticleRows& v1, const ParticleRows& v2, const ParticleRows& r1,
-        const ParticleRows& r2, const std::vector<double>& m1, const std::vector<double>& m2);
     void _init_ids_pairs();
     void _fix_energy();
 
@@ -185,6 +192,22 @@ class Simulation {
     };
 
     void _rebase_energy();
+    double _motion_fixed_step(double dt);
+    double _motion_event_driven(double dt);
+    // Collides the listed pairs one after another, then pushes apart those that overlap.
+    void _collide_and_part(const PairList& pairs);
+    // Every particle on or beyond a wall's limit line and moving into it is placed on the line
+    // and gets the wall's rule; the hit lists are replaced. True when any particle was hit.
+    bool _apply_walls();
+    // Event-driven helpers (event_driven.cpp).
+    void _build_neighbours(double t);
+    void _advance_to(int i, double t);
+    void _predict(int i, double t, int skip, bool higher_only);
+    void _collide_pair(int i, int j);
+    void _hit_wall(int i, int wall);
+    void _count_midplane_crossing(int i, double c_before, double c_after);
+    void _record_midplane_step(double e_plus, double e_minus, double dt);
+    void _book_wall_exchange(double left, double right);
     void _change_particle_count(int count);
     void _append_history(std::deque<double>& history, double value);
 
@@ -210,9 +233,10 @@ class Simulation {
     double T_left_ = 500.0;
     double T_right_ = 500.0;
     WallModel wall_model_ = WallModel::maxwell;
+    Integrator integrator_ = Integrator::fixed_step;
     // The numerical term is the residue of the balance, worked out when the ledger is read.
     mutable EnergyLedger ledger_;
-    PairList ids_pairs_;
+    mutable std::optional<PairList> ids_pairs_;
     int _frame_no = 1;
     double _base_dt = TIME_STEP;
     double _time_scale = 1.0;
@@ -223,6 +247,9 @@ class Simulation {
     CollisionGrid grid_;
     PairList colliding_;
     std::vector<double> c_prev_;
+    EventCalendar events_;
+    double e_plus_ = 0.0;
+    double e_minus_ = 0.0;
 
     std::string _midplane_axis = "x";
     int _midplane_axis_index = 0;

@@ -1,6 +1,7 @@
-// Time stepping: overlapping pairs collide, the four walls act, every particle moves in a straight
-// line, and the flux meter sees the move. Contacts are found only at step boundaries, from the
-// overlaps the previous move produced; no collision times are computed.
+// Time stepping with the fixed step: overlapping pairs collide, the four walls act, every particle
+// moves in a straight line, and the flux meter sees the move. Contacts are found only at step
+// boundaries, from the overlaps the previous move produced; no collision times are computed.
+// The drift correction that `next` runs serves both integrators.
 #include <algorithm>
 #include <cmath>
 
@@ -10,46 +11,48 @@ namespace kelvarium {
 
 namespace {
 
-constexpr double DRIFT_RELAXATION = 0.1;
 constexpr double DRIFT_MAX_CORRECTION = 0.05;
+constexpr double DRIFT_ROUNDING = 1e-12;
 constexpr int DRIFT_PERIOD = 5;
 
 }  // namespace
 
 void Simulation::_init_ids_pairs() {
-    ids_pairs_ = all_index_pairs(_n_particles());
+    ids_pairs_.reset();
 }
 
-std::vector<double> Simulation::get_deltad2_pairs(const ParticleRows& r, const PairList& pairs) {
-    std::vector<double> result(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        result[k] = pair_distance2(r, pairs.first[k], pairs.second[k]);
-    }
-    return result;
-}
-
-std::pair<ParticleRows, ParticleRows> Simulation::compute_new_v(
-    const ParticleRows& v1, const ParticleRows& v2, const ParticleRows& r1, const ParticleRows& r2,
-    const std::vector<double>& m1, const std::vector<double>& m2) {
-    std::pair<ParticleRows, ParticleRows> result{v1, v2};
-    for (std::size_t k = 0; k < m1.size(); ++k) {
-        Velocity a{v1.x[k], v1.y[k]};
-        Velocity b{v2.x[k], v2.y[k]};
-        collide(m1[k], m2[k], r1.x[k], r1.y[k], r2.x[k], r2.y[k], a, b);
-        result.first.x[k] = a.x;
-        result.first.y[k] = a.y;
-        result.second.x[k] = b.x;
-        result.second.y[k] = b.y;
-    }
-    return result;
+const PairList& Simulation::_particles_ids_pairs() const {
+    if (!ids_pairs_)
+        ids_pairs_ = all_index_pairs(_n_particles());
+    return *ids_pairs_;
 }
 
 double Simulation::motion(double dt) {
-    const std::size_t n = _m.size();
-    auto& pairs = colliding_;
-    grid_.find_colliding_pairs(_r, R_, pairs);
-    const std::size_t count = pairs.size();
+    return integrator_ == Integrator::event_driven ? _motion_event_driven(dt)
+                                                   : _motion_fixed_step(dt);
+}
 
+double Simulation::_motion_fixed_step(double dt) {
+    const std::size_t n = _m.size();
+    grid_.find_colliding_pairs(_r, R_, colliding_);
+    _collide_and_part(colliding_);
+    _apply_walls();
+
+    c_prev_ = _midplane_axis_index == 0 ? _r.x : _r.y;
+    // Time only runs forward: a step of zero or less length moves nothing.
+    if (dt > 0.0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            _r.x[i] += _v.x[i] * dt;
+            _r.y[i] += _v.y[i] * dt;
+        }
+        ledger_.elapsed += dt;
+    }
+    _update_midplane_flux(c_prev_, dt);
+    return 0.0;
+}
+
+void Simulation::_collide_and_part(const PairList& pairs) {
+    const std::size_t count = pairs.size();
     // Pairs are resolved one after another in table order, each from the velocities that the
     // pairs before it left. Every collision then conserves momentum and kinetic energy, and so
     // does the whole phase, also when a particle belongs to several pairs.
@@ -110,7 +113,10 @@ double Simulation::motion(double dt) {
         carry_across(i, i_was_positive);
         carry_across(j, j_was_positive);
     }
+}
 
+bool Simulation::_apply_walls() {
+    const std::size_t n = _m.size();
     // Walls select from the state after the collisions and before any reflection, so a particle
     // in a corner gets both rules.
     const double left = R_, right = _box_width - R_, bottom = R_, top = 1.0 - R_;
@@ -147,24 +153,16 @@ double Simulation::motion(double dt) {
         }
         return exchanged;
     };
-    ledger_.left_wall += exchange(hits.left, WallSide::Left, T_left_);
-    ledger_.right_wall += exchange(hits.right, WallSide::Right, T_right_);
+    const double left_in = exchange(hits.left, WallSide::Left, T_left_);
+    const double right_in = exchange(hits.right, WallSide::Right, T_right_);
+    _book_wall_exchange(left_in, right_in);
+    // The mirrors run last and send the particle back into the box, so one that a thermal wall
+    // has just sent toward the floor or the ceiling of a corner is turned upward or downward.
     for (const int i : hits.bottom)
-        reflect_one(_v.x, _v.y, i, WallSide::Bottom, std::nullopt, _m[i]);
+        reflect_one(_v.x, _v.y, i, WallSide::Bottom, std::nullopt, _m[i], wall_model_);
     for (const int i : hits.top)
-        reflect_one(_v.x, _v.y, i, WallSide::Top, std::nullopt, _m[i]);
-
-    c_prev_ = _midplane_axis_index == 0 ? _r.x : _r.y;
-    // Time only runs forward: a step of zero or less length moves nothing.
-    if (dt > 0.0) {
-        for (std::size_t i = 0; i < n; ++i) {
-            _r.x[i] += _v.x[i] * dt;
-            _r.y[i] += _v.y[i] * dt;
-        }
-        ledger_.elapsed += dt;
-    }
-    _update_midplane_flux(c_prev_, dt);
-    return 0.0;
+        reflect_one(_v.x, _v.y, i, WallSide::Top, std::nullopt, _m[i], wall_model_);
+    return !(hits.left.empty() && hits.right.empty() && hits.bottom.empty() && hits.top.empty());
 }
 
 StepRecord Simulation::next() {
@@ -177,6 +175,13 @@ StepRecord Simulation::next() {
     return StepRecord{_r, {}, _v, {}, 0.0};
 }
 
+void Simulation::_book_wall_exchange(double left, double right) {
+    ledger_.left_wall += left;
+    ledger_.right_wall += right;
+    // What the walls hand over is real heat: the target of the drift correction takes it in.
+    E_full_ += left + right;
+}
+
 void Simulation::_fix_energy() {
     const double energy = calc_full_kinetic_energy();
     if (energy <= 0.0)
@@ -185,15 +190,19 @@ void Simulation::_fix_energy() {
         E_full_ = energy;
         return;
     }
-    // The target follows the gas slowly; small drifts are pulled back toward it, while a large
-    // change (a wall heating the gas) is let through and the target follows it.
-    E_full_ = (1.0 - DRIFT_RELAXATION) * E_full_ + DRIFT_RELAXATION * energy;
-    double factor = E_full_ / energy;
-    if (factor <= 0.0)
+    // The target is the energy the books say the gas holds (the energy at the last re-base plus
+    // what the walls put in since), so only the numerical rest is pulled back; collisions that
+    // keep energy leave nothing to correct. A gap beyond the limit is no rounding: the books
+    // start over from the gas as it is.
+    const double factor = std::sqrt(E_full_ / energy);
+    if (!(std::abs(factor - 1.0) < DRIFT_MAX_CORRECTION)) {
+        E_full_ = energy;
         return;
-    factor = std::sqrt(factor);
-    if (std::abs(factor - 1.0) >= DRIFT_MAX_CORRECTION)
+    }
+    // Below this the gap is the rounding of the two sums, not drift.
+    if (std::abs(factor - 1.0) < DRIFT_ROUNDING)
         return;
+    events_.valid = false;
     for (double& value : _v.x)
         value *= factor;
     for (double& value : _v.y)

@@ -84,6 +84,20 @@ std::vector<std::string> small_run(const fs::path& output) {
     return args;
 }
 
+// One bin across the box between equal walls: every panel's values sit within rounding of one
+// number, and the figures are still drawn, with axes of their own, and the run ends.
+TEST_F(LabProgram, FiguresOfValuesWithinRoundingOfOneNumberAreDrawn) {
+    const fs::path output = dir_ / "out";
+    const std::vector<std::string> args{
+        "run",  "--T-left", "500",      "--T-right",    "500", "--particles", "200", "--box-width",
+        "3.35", "--time",   "2",        "--warmup",     "0",   "--bins",      "1",   "--seed",
+        "101",  "--quiet",  "--output", output.string()};
+    ASSERT_EQ(run(args), 0) << err();
+    EXPECT_NE(read(output / "profiles.svg").find("</svg>"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(output))
+        EXPECT_NE(entry.path().extension(), ".drawing") << entry.path();
+}
+
 TEST_F(LabProgram, RunWritesItsTablesAndFigures) {
     const fs::path output = dir_ / "out";
     ASSERT_EQ(run(small_run(output)), 0) << err();
@@ -165,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{{"run", "--particles", "many"}, "--particles"},
                       BadCall{{"run", "--T-left", "-5"}, "--T-left"},
                       BadCall{{"run", "--speed", "9"}, "--speed"},
+                      BadCall{{"run", "--speed", "0.1"}, "--speed"},
+                      BadCall{{"run", "--time-step", "0.1"}, "--time-step"},
+                      BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
                       BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
                       BadCall{{"run", "--time", "0"}, "--time"},
                       BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
@@ -203,12 +220,12 @@ TEST_F(LabProgram, HelpAndVersionSucceed) {
 // leave the first one's row and a figure of it, every file complete.
 TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
     const fs::path output = dir_ / "out";
-    const pid_t pid = start({"sweep",        "--vary", "particles", "--values", "20,5000",
-                             "--box-width",  "10",     "--T-left",  "1500",     "--T-right",
-                             "300",          "--time", "200",       "--speed",  "5",
-                             "--warmup",     "0",      "-j",        "1",        "--output",
-                             output.string()},
-                            dir_.path());
+    const pid_t pid =
+        start({"sweep", "--vary",      "particles",    "--values",  "20,5000", "--box-width",
+               "10",    "--T-left",    "1500",         "--T-right", "300",     "--time",
+               "200",   "--time-step", "0.003",        "--warmup",  "0",       "-j",
+               "1",     "--output",    output.string()},
+              dir_.path());
     // However slow the machine, the interrupt must come after the first point's row: wait for it
     // (ten minutes means a hang, not a slow machine).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);

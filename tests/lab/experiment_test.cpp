@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "simulation/particles.h"
+#include "support/sanitizers.h"
+
 namespace kelvarium::lab {
 namespace {
 
@@ -85,6 +88,48 @@ TEST(Experiment, SameSettingsGiveTheSameNumbersAndAnotherSeedOthers) {
     EXPECT_EQ(a.summary.flux.value, b.summary.flux.value);
     EXPECT_EQ(a.profile.back().temperature.value, b.profile.back().temperature.value);
     EXPECT_NE(a.summary.flux.value, c.summary.flux.value);
+}
+
+// The demo's speed s runs ⌊s⌋ steps of s/⌊s⌋ times the base step; a raw step stands alone.
+TEST(Experiment, SpeedIsTheDemosAndARawStepOverridesIt) {
+    struct Case {
+        double speed;
+        double raw;
+        double step;
+    };
+    for (const Case c :
+         {Case{0.2, 0.0, 0.2 * TIME_STEP}, Case{1.0, 0.0, TIME_STEP},
+          Case{1.99, 0.0, 1.99 * TIME_STEP}, Case{2.5, 0.0, 1.25 * TIME_STEP},
+          Case{6.0, 0.0, TIME_STEP}, Case{5.5, 0.0, 1.1 * TIME_STEP}, Case{6.0, 0.0025, 0.0025}}) {
+        ExperimentSettings s;
+        s.speed = c.speed;
+        s.raw_time_step = c.raw;
+        EXPECT_NEAR(s.time_step(), c.step, 1e-15) << c.speed << " " << c.raw;
+    }
+}
+
+// The exact integrator against Enskog's theory of the dense gas: 200 disks between 1400 K and
+// 300 K in a box 3.35 wide. The conductivity of the bulk comes within 5 % of Enskog's.
+TEST(Experiment, EventDrivenBulkConductivityIsEnskogs) {
+    ExperimentSettings s;
+    s.T_left = 1400.0;
+    s.T_right = 300.0;
+    s.particles = 200;
+    s.box_width = 3.35;
+    s.integrator = Integrator::event_driven;
+    s.warmup = 10.0;
+    s.time = testing::UNDER_ADDRESS_SANITIZER ? 60.0 : 200.0;
+    s.seed = 5;
+    ExperimentResult result;
+    ASSERT_TRUE(run_experiment(s, result));
+    const Summary& sum = result.summary;
+    // The sanitized build runs a shorter measurement with a wider error bar.
+    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.1 : 0.05;
+    const double ratio = sum.kappa_bulk.value / sum.kappa_enskog;
+    EXPECT_GT(ratio, 1.0 - tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
+    EXPECT_LT(ratio, 1.0 + tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
+    EXPECT_LT(sum.kappa_bulk.error, 0.6 * tolerance * sum.kappa_bulk.value);
+    EXPECT_GT(sum.kappa_enskog, sum.kappa_chapman_enskog);
 }
 
 TEST(Experiment, StopsWhenAskedTo) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/random.h"
+#include "simulation/gas_support.h"
 #include "simulation/simulation.h"
 
 namespace kelvarium {
@@ -61,11 +65,22 @@ TEST_P(PairDetection, GridFindsExactlyTheAllPairsCollisionsInTableOrder) {
         const double R = Random::shared().uniform(layout.min_R, layout.max_R);
         const double width = Random::shared().uniform(2.0 * R + 1e-6, layout.max_width);
         const ParticleRows r = random_state(layout, count, R, width);
-        PairList expected, found;
-        find_colliding_pairs_all(r, all_index_pairs(count), R, expected);
+        PairList found;
+        const PairList expected = testing::pairs_closer_than(r, 2.0 * R);
         grid.find_colliding_pairs(r, R, found);
         ASSERT_EQ(found, expected) << "trial " << trial << ", " << count << " particles, R " << R;
         total_pairs += expected.size();
+        // The neighbours within a wider reach are the same set, in any order.
+        const double reach = 3.0 * R;
+        grid.find_pairs_within(r, reach, found);
+        std::vector<std::pair<int, int>> near, reference;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            near.emplace_back(found.first[k], found.second[k]);
+        const PairList within = testing::pairs_closer_than(r, reach);
+        for (std::size_t k = 0; k < within.size(); ++k)
+            reference.emplace_back(within.first[k], within.second[k]);
+        std::sort(near.begin(), near.end());
+        ASSERT_EQ(near, reference) << "trial " << trial << ", reach " << reach;
     }
     // A layout that produced no contacts would prove nothing.
     EXPECT_GT(total_pairs, 300u);
@@ -84,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PairDetection, ContactsAtExactlyTwoRadiiAndFarOutliersAgree) {
     // Exactly representable distances: a pair at 2R does not collide, one just inside does.
     const ParticleRows r{{0.25, 0.5, 0.5, 1e12, -3.0}, {0.5, 0.5, 0.7499999999, 0.5, 0.5}};
-    PairList expected, found;
-    find_colliding_pairs_all(r, all_index_pairs(5), 0.125, expected);
+    PairList found;
+    const PairList expected = testing::pairs_closer_than(r, 0.25);
     CollisionGrid().find_colliding_pairs(r, 0.125, found);
     EXPECT_EQ(expected, (PairList{{1}, {2}}));
     EXPECT_EQ(found, expected);
@@ -106,8 +121,8 @@ TEST(PairDetection, GridAgreesWithAllPairsThroughARunningGas) {
     gas.set_box_width(1.8);
     CollisionGrid grid;
     for (int step = 0; step < 1500; ++step) {
-        PairList expected, found;
-        find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), expected);
+        PairList found;
+        const PairList expected = testing::pairs_closer_than(gas.r(), 2.0 * gas.R());
         grid.find_colliding_pairs(gas.r(), gas.R(), found);
         ASSERT_EQ(found, expected) << "step " << step;
         gas.next();

@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                      -3.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A 540 K fixed-speed wall lifts particle 0 from 500·kB to 540·kB: the wall books +40·kB; the
-// drift correction after the 4th step takes the gas from 1040·kB to 1004·kB and books −36·kB.
-TEST(EnergyLedger, BooksTheDriftCorrection) {
+// A 540 K fixed-speed wall lifts particle 0 from 500·kB to 540·kB: the wall books +40·kB, and
+// the drift correction after the 4th step, finding the gas where the books say, books nothing.
+TEST(EnergyLedger, BooksTheWallsHeatAndNoDriftForIt) {
     const double s = thermal(500.0, M);
     Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, M}, {0.5, 0.5, 0.0, s, M}},
                             {0.0, 0.0, WallModel::fixed_speed});
@@ -120,7 +120,7 @@ TEST(EnergyLedger, BooksTheDriftCorrection) {
         gas.next();
     const EnergyLedger& books = gas.energy_ledger();
     EXPECT_NEAR(books.left_wall, 40.0 * kB, 1e-15);
-    EXPECT_NEAR(books.drift_correction, -36.0 * kB, 1e-15);
+    EXPECT_EQ(books.drift_correction, 0.0);
     EXPECT_NEAR(books.numerical, 0.0, 1e-15);
     EXPECT_DOUBLE_EQ(books.elapsed, 4 * TIME_STEP);
 }

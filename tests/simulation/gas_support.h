@@ -39,6 +39,22 @@ inline Simulation gas_of(double R, const std::vector<Particle>& particles,
     return gas;
 }
 
+// The pairs closer than `reach`, by testing every pair in the order of the table of all pairs:
+// the reference the grid is held to.
+inline PairList pairs_closer_than(const ParticleRows& r, double reach) {
+    PairList out;
+    const int n = static_cast<int>(r.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (pair_distance2(r, i, j) < reach * reach) {
+                out.first.push_back(i);
+                out.second.push_back(j);
+            }
+        }
+    }
+    return out;
+}
+
 inline double speed_of(const Simulation& gas, int i) {
     return std::hypot(gas.v().x[i], gas.v().y[i]);
 }

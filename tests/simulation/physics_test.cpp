@@ -1,6 +1,6 @@
 // The gas held to kinetic theory over long seeded runs: the energy books balance, Maxwell walls
 // bring the gas to their temperature, and in a hot/cold run the heat that enters at the hot wall
-// crosses the midplane and leaves at the cold one.
+// crosses the midplane.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,9 +96,8 @@ double mean_temperature(Simulation& gas, int warm_up, int window, bool drift_cor
 }
 
 // Twenty disks of radius 0.001 almost never meet: each keeps what the last wall gave it, and the
-// walls alone set the temperature. The steps leave out the drift correction, which with so few
-// particles holds the gas 2 to 4 % below the walls (the gas's energy jumps by several percent at
-// every wall hit, and the correction lets drops through more readily than rises).
+// walls alone set the temperature. The steps leave out the drift correction, so that only the
+// walls and the moves are under test.
 TEST(ThermalWalls, MaxwellWallsSetTheirTemperatureWithoutCollisions) {
     Random::shared().seed(20);
     Simulation gas = demo_gas(20, 500.0, {500.0, 500.0, WallModel::maxwell}, 0.001);
@@ -141,38 +140,61 @@ struct Series {
     }
 };
 
-// A 2000 K / 100 K run in its steady state, in batches: the heat that enters at the hot wall
-// leaves at the cold one (the drift correction and the numerical term taking their share), and
-// it crosses the midplane, carried by particles (the flux meter) and passed on in collisions.
-TEST(SteadyState, HeatThroughTheWallsCrossesTheMidplane) {
+// The gas of the measurements: 200 disks of radius 0.013 in a box 3.35 wide.
+Simulation measured_gas(double T, ThermalWallConfig walls) {
+    Simulation gas({.R = 0.013, .particles_cnt = 200, .T = T, .m = M}, walls, {});
+    gas.set_box_width(3.35);
+    return gas;
+}
+
+// A 1400 K / 300 K run in twenty batches of 5 time units: the heat the hot wall puts in is what
+// crosses the midplane, carried by particles (the meter) and passed on in collisions. Batch by
+// batch the two differ only by what the left half stores, so their mean difference stays within
+// its error; heat that reached the cold half without crossing would show as a steady shortfall.
+// The drift correction finds nothing to correct: collisions keep energy, and the walls' heat is
+// in its target.
+TEST(SteadyState, HeatFromTheHotWallCrossesTheMidplane) {
     Random::shared().seed(3);
-    Simulation gas = demo_gas(200, 800.0, {2000.0, 100.0, WallModel::maxwell});
-    for (int k = 0; k < 60000; ++k)
+    Simulation gas = measured_gas(850.0, {1400.0, 300.0, WallModel::maxwell});
+    const int per_batch = static_cast<int>(5.0 / TIME_STEP);
+    for (int k = 0; k < per_batch; ++k)
         gas.next();
     gas.reset_midplane_statistics();
     const double area = gas.get_midplane_area();
-    Series hot, cold_and_rest, midplane, balance;
+    Series hot, shortfall;
     for (int batch = 0; batch < 20; ++batch) {
         const EnergyLedger start = gas.energy_ledger();
         double carried = 0.0;
-        for (int k = 0; k < 5000; ++k) {
+        for (int k = 0; k < per_batch; ++k) {
             gas.next();
             carried += gas.get_last_midplane_heat_transfer() * area;
         }
         const EnergyLedger& end = gas.energy_ledger();
-        const double left = end.left_wall - start.left_wall;
-        const double rest = -(end.right_wall - start.right_wall) -
-                            (end.drift_correction - start.drift_correction) -
-                            (end.numerical - start.numerical);
-        hot.values.push_back(left);
-        cold_and_rest.values.push_back(rest);
-        midplane.values.push_back(carried + end.midplane_collisional - start.midplane_collisional);
+        const double input = end.left_wall - start.left_wall;
+        const double crossed = carried + end.midplane_collisional - start.midplane_collisional;
+        hot.values.push_back(input);
+        shortfall.values.push_back(input - crossed);
     }
-    const double error = std::hypot(hot.standard_error(), cold_and_rest.standard_error());
     EXPECT_GT(hot.mean(), 10.0 * hot.standard_error());
-    EXPECT_NEAR(hot.mean(), cold_and_rest.mean(), 3.0 * error);
-    EXPECT_NEAR(midplane.mean(), cold_and_rest.mean(),
-                3.0 * std::hypot(midplane.standard_error(), cold_and_rest.standard_error()));
+    EXPECT_NEAR(shortfall.mean(), 0.0, 2.0 * shortfall.standard_error());
+    const EnergyLedger& books = gas.energy_ledger();
+    EXPECT_LT(std::abs(books.drift_correction), 1e-9 * books.left_wall);
+}
+
+// Walls at 1000 K warm a gas at 300 K within a couple of time units: over the tenth of a time
+// unit before t = 2 the gas is on average above 950 K.
+TEST(ThermalWalls, HotWallsWarmACoolGasQuickly) {
+    Random::shared().seed(31);
+    Simulation gas = measured_gas(300.0, {1000.0, 1000.0, WallModel::maxwell});
+    const int end = static_cast<int>(std::lround(2.0 / TIME_STEP));
+    const int from = static_cast<int>(std::lround(1.9 / TIME_STEP));
+    double sum = 0.0;
+    for (int step = 1; step <= end; ++step) {
+        gas.next();
+        if (step > from)
+            sum += gas.T();
+    }
+    EXPECT_GT(sum / (end - from), 950.0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "shell/paths.h"
 #include "support/temp_dir.h"
@@ -161,6 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   "csv_path": "", "csv_interval": 0.0}})",
                  flux("x", 0.5, std::nullopt, false, 0.05, std::nullopt, 0.0)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "event_driven" in any letter case, with "-" or "_", chooses the exact integrator; anything
+// else, or nothing, the fixed step.
+TEST(IntegratorSetting, ReadsTheTopLevelKey) {
+    const std::pair<const char*, Integrator> cases[] = {
+        {R"({})", Integrator::fixed_step},
+        {R"({"integrator": "event_driven"})", Integrator::event_driven},
+        {R"({"integrator": " Event-Driven "})", Integrator::event_driven},
+        {R"({"integrator": "fixed_step"})", Integrator::fixed_step},
+        {R"({"integrator": "verlet"})", Integrator::fixed_step},
+        {R"({"integrator": 1})", Integrator::fixed_step}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(_load_integrator_config(Json::parse(text)), expected) << text;
+    EXPECT_EQ(_load_integrator_config(std::nullopt), Integrator::fixed_step);
+}
 
 TEST(AppConfigFile, ReadsThePrimaryFile) {
     TempDir dir("settings");

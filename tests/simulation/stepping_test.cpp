@@ -36,13 +36,6 @@ TEST(PairTable, ListsEveryPairInLexicographicOrder) {
     EXPECT_TRUE(all_index_pairs(0).empty());
 }
 
-TEST(PairTable, SquaredDistancesFollowTheTable) {
-    const ParticleRows r{{0.0, 3.0, 0.0}, {0.0, 4.0, 1.0}};
-    EXPECT_EQ(Simulation::get_deltad2_pairs(r, all_index_pairs(3)),
-              (std::vector<double>{25.0, 1.0, 18.0}));
-    EXPECT_EQ(Simulation::get_deltad2_pairs(r, PairList{{1}, {2}}), std::vector<double>{18.0});
-}
-
 TEST(Collision, EqualMassesExchangeVelocitiesAndEndTwoRadiiApart) {
     Simulation gas = gas_of(R, {{0.5, 0.5, 1.0, 0.0}, {0.515, 0.5, -1.0, 0.0}});
     gas.motion(0.0);
@@ -143,10 +136,12 @@ TEST(Collision, CoincidentCentresPartAlongXWithoutChangingVelocities) {
     EXPECT_EQ(gas.r().x, (std::vector<double>{0.51, 0.49}));
     EXPECT_EQ(gas.r().y, (std::vector<double>{0.5, 0.5}));
 
-    const auto [v1, v2] = Simulation::compute_new_v({{1.0}, {2.0}}, {{3.0}, {4.0}}, {{0.2}, {0.2}},
-                                                    {{0.2}, {0.2}}, {1.0}, {1.0});
-    EXPECT_EQ(v1, (ParticleRows{{1.0}, {2.0}}));
-    EXPECT_EQ(v2, (ParticleRows{{3.0}, {4.0}}));
+    Velocity a{1.0, 2.0}, b{3.0, 4.0};
+    collide(1.0, 1.0, 0.2, 0.2, 0.2, 0.2, a, b);
+    EXPECT_EQ(a.x, 1.0);
+    EXPECT_EQ(a.y, 2.0);
+    EXPECT_EQ(b.x, 3.0);
+    EXPECT_EQ(b.y, 4.0);
 }
 
 struct WallCase {
@@ -302,8 +297,8 @@ TEST(MaxwellWall, KeepsTheRestOfTheWallRule) {
     EXPECT_EQ(hot.get_last_wall_hits().at("left"), std::vector<int>{0});
     EXPECT_EQ(hot.get_last_wall_hits().at("bottom"), std::vector<int>{0});
     EXPECT_EQ(hot.v().x[0], drawn.x);
-    // The bottom wall, second in the order, mirrors what the left wall drew.
-    EXPECT_EQ(hot.v().y[0], -drawn.y);
+    // The floor, second in the order, sends upward whatever the left wall drew.
+    EXPECT_EQ(hot.v().y[0], std::abs(drawn.y));
     EXPECT_GT(hot.v().x[0], 0.0);
 
     EXPECT_EQ(step({700.0, 0.0, WallModel::maxwell}, 4).v().x[0], hot.v().x[0]);
@@ -314,12 +309,34 @@ TEST(MaxwellWall, KeepsTheRestOfTheWallRule) {
     EXPECT_EQ(mirror.v().y[0], 4.0);
 }
 
-TEST(WallRule, UnknownSideChangesNothing) {
-    std::vector<double> vx{1.0}, vy{2.0};
-    reflect_from_wall(vx, vy, "front", 500.0, {1.0}, {true});
-    reflect_from_wall(vx, vy, "left", 500.0, {1.0}, {false});
-    EXPECT_EQ(vx, std::vector<double>{1.0});
-    EXPECT_EQ(vy, std::vector<double>{2.0});
+// A particle that meets a Maxwell wall and a mirror in one step leaves the corner moving into
+// the box on both axes, whatever the wall drew for it.
+TEST(MaxwellWall, ACornerSendsEveryParticleIntoTheBox) {
+    struct Corner {
+        double x, y, vx, vy;
+    };
+    const double W = 1.0;
+    const Corner corners[] = {{R, R, -1.0, -1.0},
+                              {R, 1.0 - R, -1.0, 1.0},
+                              {W - R, R, 1.0, -1.0},
+                              {W - R, 1.0 - R, 1.0, 1.0}};
+    Random::shared().seed(77);
+    for (const Corner& c : corners) {
+        for (int draw = 0; draw < 1000; ++draw) {
+            Simulation gas =
+                gas_of(R, {{c.x, c.y, c.vx, c.vy, M}}, {700.0, 700.0, WallModel::maxwell});
+            gas.motion(0.0);
+            ASSERT_LT(gas.v().x[0] * c.vx, 0.0) << c.x << "," << c.y << " draw " << draw;
+            ASSERT_LT(gas.v().y[0] * c.vy, 0.0) << c.x << "," << c.y << " draw " << draw;
+            // The exact scheme meets both walls at the same instant within a step.
+            Simulation exact = gas_of(R, {{c.x - 1e-7 * c.vx, c.y - 1e-7 * c.vy, c.vx, c.vy, M}},
+                                      {700.0, 700.0, WallModel::maxwell});
+            exact.set_integrator(Integrator::event_driven);
+            exact.motion(1e-6);
+            ASSERT_LT(exact.v().x[0] * c.vx, 0.0) << c.x << "," << c.y << " draw " << draw;
+            ASSERT_LT(exact.v().y[0] * c.vy, 0.0) << c.x << "," << c.y << " draw " << draw;
+        }
+    }
 }
 
 TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
@@ -342,35 +359,24 @@ TEST(Step, NextMovesByTheStepAndReturnsTheLiveArrays) {
     EXPECT_DOUBLE_EQ(gas.get_elapsed_time(), 0.0012);
 }
 
-// Total energy 1000·kB; a 540 K wall lifts particle 0 from 500·kB to 540·kB (+4 %). The first
-// correction after the 4th step moves the target to 1004·kB and scales the gas onto it.
-TEST(DriftCorrection, FirstRunsAtTheFourthStepAndLeavesFourPerMilleAboveTheOldTarget) {
-    const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
-                            {0.0, 0.0, WallModel::fixed_speed});
-    gas.set_params({.T_left = 540.0});
-    const double target = gas.E_full();
-    ASSERT_NEAR(target, 1000.0 * kB, 1e-15);
-    for (int step = 1; step <= 3; ++step) {
-        gas.next();
-        EXPECT_NEAR(gas.calc_full_kinetic_energy(), 1.04 * target, 1e-15) << step;
+// Total energy 1000·kB; a hotter left wall lifts particle 0 from 500·kB to T·kB in the first
+// step. That is heat the walls put in, not drift: the correction after the 4th step leaves it, and
+// its target is what the books say the gas holds, whether the rise is 4 % or 100 %.
+TEST(DriftCorrection, LetsTheWallsHeatThroughAndTargetsWhatTheBooksSay) {
+    for (const double T : {540.0, 1500.0}) {
+        const double m = 2e-05, s = thermal(500.0, m);
+        Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
+                                {0.0, 0.0, WallModel::fixed_speed});
+        gas.set_params({.T_left = T});
+        ASSERT_NEAR(gas.E_full(), 1000.0 * kB, 1e-15);
+        for (int step = 1; step <= 4; ++step)
+            gas.next();
+        ASSERT_EQ(gas.frame_no(), 0);
+        const double expected = (500.0 + T) * kB;
+        EXPECT_NEAR(gas.calc_full_kinetic_energy(), expected, 1e-15) << T;
+        EXPECT_NEAR(gas.E_full(), expected, 1e-15) << T;
+        EXPECT_EQ(gas.energy_ledger().drift_correction, 0.0) << T;
     }
-    gas.next();
-    EXPECT_EQ(gas.frame_no(), 0);
-    EXPECT_NEAR(gas.calc_full_kinetic_energy(), 1.004 * target, 1e-15);
-    EXPECT_NEAR(gas.E_full(), 1.004 * target, 1e-15);
-}
-
-TEST(DriftCorrection, LargeChangesAreLetThrough) {
-    const double m = 2e-05, s = thermal(500.0, m);
-    Simulation gas = gas_of(0.001, {{0.0005, 0.5, -s, 0.0, m}, {0.5, 0.5, 0.0, s, m}},
-                            {0.0, 0.0, WallModel::fixed_speed});
-    gas.set_params({.T_left = 1500.0});
-    const double target = gas.E_full();
-    for (int step = 1; step <= 4; ++step)
-        gas.next();
-    EXPECT_NEAR(gas.calc_full_kinetic_energy(), 2.0 * target, 1e-15);
-    EXPECT_NEAR(gas.E_full(), 1.1 * target, 1e-15);
 }
 
 // Collisions and mirror walls exchange energy but never create or lose any, step by step; only
@@ -381,8 +387,7 @@ TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     gas.set_box_width(1.6);
     int steps_with_collisions = 0;
     for (int step = 0; step < 2000; ++step) {
-        PairList pairs;
-        find_colliding_pairs_all(gas.r(), gas._particles_ids_pairs(), gas.R(), pairs);
+        const PairList pairs = testing::pairs_closer_than(gas.r(), 2.0 * gas.R());
         const double before = gas.calc_full_kinetic_energy();
         gas.next();
         if (gas.frame_no() == 0)
