@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include "lab/tables.h"
 #include "platform/files.h"
 #include "platform/json.h"
+#include "shell/paths.h"
 #include "simulation/particles.h"
 #include "simulation/settings.h"
 
@@ -31,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_ARGUMENT = 2;
 // The demo's speed slider runs over this range.
 constexpr double SPEED_LOWEST = 0.2;
@@ -48,6 +52,22 @@ extern "C" void on_interrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// "<file>: <reason>" for a failed file operation, the message itself for anything else.
+std::string error_text(const std::exception& e) {
+    if (const auto* file = dynamic_cast<const fs::filesystem_error*>(&e)) {
+        std::string what = file->what();
+        // The library's text reads "filesystem error: <what>: <reason> [<file>]".
+        const std::string prefix = "filesystem error: ";
+        if (what.rfind(prefix, 0) == 0)
+            what.erase(0, prefix.size());
+        const std::size_t bracket = what.find(" [");
+        if (bracket != std::string::npos)
+            what.erase(bracket);
+        return file->path1().string() + ": " + what;
+    }
+    return e.what();
+}
+
 // A bad value found after parsing: reported like the parser's own errors.
 struct BadArgument : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -57,6 +77,29 @@ double config_number(const Json* object, const char* key, double fallback) {
     if (!object || !object->is_object() || !object->contains(key))
         return fallback;
     return json_to_number((*object)[key]).value_or(fallback);
+}
+
+// The configuration file the settings were read from (the same search as the reader's).
+fs::path configuration_file() {
+    fs::path primary;
+    try {
+        primary = resource_file("config.json");
+    } catch (const std::exception&) {
+        primary = executable_directory() / "config.json";
+    }
+    std::error_code ec;
+    if (fs::exists(primary, ec))
+        return primary;
+    return fs::current_path(ec) / "config.json";
+}
+
+// A size or mass of the disks from the configuration: a positive finite number.
+double config_positive(const Json& config, const char* key, double fallback) {
+    const double value = config_number(&config, key, fallback);
+    if (!(value > 0.0) || !std::isfinite(value))
+        throw std::runtime_error(configuration_file().string() + ": \"" + key +
+                                 "\" must be a number above 0 (got " + format_number(value) + ")");
+    return value;
 }
 
 ExperimentSettings shipped_defaults() {
@@ -69,11 +112,13 @@ ExperimentSettings shipped_defaults() {
     if (config) {
         const Json* initial =
             config->contains("param_initial") ? &(*config)["param_initial"] : nullptr;
-        s.particles = static_cast<int>(config_number(initial, "param_particles", s.particles));
+        // Kept within reach of an int; the range check names what is wrong.
+        s.particles = static_cast<int>(
+            std::clamp(config_number(initial, "param_particles", s.particles), -1e9, 1e9));
         s.speed =
             std::clamp(config_number(initial, "param_speed", s.speed), SPEED_LOWEST, SPEED_HIGHEST);
-        s.base_radius = config_number(&*config, "R_size", s.base_radius);
-        s.mass = config_number(&*config, "R_mass", s.mass);
+        s.base_radius = config_positive(*config, "R_size", s.base_radius);
+        s.mass = config_positive(*config, "R_mass", s.mass);
     }
     return s;
 }
@@ -116,6 +161,13 @@ void check_settings(const ExperimentSettings& s, const std::string& where = "") 
     require(in(s.blocks, 2, 1000), where + "--blocks", s.blocks, "must be from 2 to 1000");
     require(s.sample_interval > 0.0 && s.sample_interval <= s.time, where + "--sample-interval",
             s.sample_interval, "must be above 0 and at most --time");
+    const double rows = time_series_rows(s);
+    if (!(rows <= MAX_TIME_SERIES_ROWS))
+        throw BadArgument(where + "--sample-interval " + format_number(s.sample_interval) +
+                          " over --time " + format_number(s.time) + " gives " +
+                          format_number(rows) + " rows of the time series; at most " +
+                          format_number(MAX_TIME_SERIES_ROWS) +
+                          " are kept (raise --sample-interval or lower --time)");
     require(s.time / s.time_step() >= 10.0 * s.blocks, where + "--time", s.time,
             "must give every block at least 10 steps (lower --blocks or raise --time)");
     const double R = s.radius();
@@ -294,8 +346,14 @@ int run_command(CommonOptions& o) {
     std::atomic<bool> finished{false};
     std::vector<double> simulated{0.0};
     std::atomic<double> now{0.0};
+    std::exception_ptr failure;
     std::thread worker([&] {
-        done = run_experiment(o.settings, result, &interrupted, [&](double t) { now.store(t); });
+        try {
+            done =
+                run_experiment(o.settings, result, &interrupted, [&](double t) { now.store(t); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
         finished.store(true);
     });
     while (!finished.load()) {
@@ -305,6 +363,8 @@ int run_command(CommonOptions& o) {
     }
     worker.join();
     progress.finish();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!done) {
         std::fprintf(stderr, "Interrupted: the run did not finish, no files were written.\n");
         return EXIT_INTERRUPTED;
@@ -458,27 +518,44 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
         per_point.push_back(s.warmup + s.time);
     Progress progress(Progress::mode_for(o.quiet), per_point);
     std::map<int, Summary> done;
+    // The rows sweep.csv holds: a point whose row could not be written is not among them.
+    std::size_t done_rows = 0;
     const auto write_table = [&] {
         std::string text = sweep_header();
         for (const auto& [index, summary] : done)
             text += sweep_row(index + 1, name, values[index], points[index], summary);
         write_file_atomic(folder / "sweep.csv", text);
+        done_rows = done.size();
     };
     // The table exists from the start, so even a sweep stopped before its first point leaves a
     // valid (empty) file.
     write_table();
-    run_points(
-        points, w.jobs, interrupted,
-        [&](int index, const ExperimentResult& result) {
-            done[index] = result.summary;
-            write_table();
-            char line[200];
-            std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g", index + 1,
-                          points.size(), name.c_str(), values[index].c_str(),
-                          result.summary.total_flux.value, result.summary.total_flux.error);
-            progress.point_finished(index, line);
-        },
-        [&](const std::vector<double>& simulated) { progress.update(simulated); });
+    try {
+        run_points(
+            points, w.jobs, interrupted,
+            [&](int index, const ExperimentResult& result) {
+                done[index] = result.summary;
+                write_table();
+                char line[200];
+                std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g",
+                              index + 1, points.size(), name.c_str(), values[index].c_str(),
+                              result.summary.total_flux.value, result.summary.total_flux.error);
+                progress.point_finished(index, line);
+            },
+            [&](const std::vector<double>& simulated) { progress.update(simulated); });
+    } catch (const std::exception& e) {
+        progress.finish();
+        const auto* point = dynamic_cast<const PointFailed*>(&e);
+        if (point)
+            std::fprintf(stderr, "Error: point %d (%s = %s): %s\n", point->index + 1, name.c_str(),
+                         values[point->index].c_str(), e.what());
+        else
+            std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
+        std::fprintf(stderr,
+                     "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
+                     done_rows, points.size(), (folder / "sweep.csv").string().c_str());
+        return EXIT_FAILED;
+    }
     progress.finish();
 
     LineFit fit;
@@ -515,14 +592,21 @@ int lab_main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("kelvarium-lab ") + KELVARIUM_VERSION);
     app.require_subcommand(1);
 
+    ExperimentSettings defaults;
+    try {
+        defaults = shipped_defaults();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
+        return EXIT_FAILED;
+    }
     CommonOptions run_options;
-    run_options.settings = shipped_defaults();
+    run_options.settings = defaults;
     CLI::App* run = app.add_subcommand(
         "run", "One experiment: mean heat flux with its error, energy balance, profiles");
     add_experiment_options(*run, run_options);
 
     CommonOptions sweep_options;
-    sweep_options.settings = shipped_defaults();
+    sweep_options.settings = defaults;
     sweep_options.settings.time = 50.0;
     SweepOptions sweep_only;
     CLI::App* sweep = app.add_subcommand(
@@ -554,8 +638,8 @@ int lab_main(int argc, char** argv) {
         std::fprintf(stderr, "Error: %s\nRun with --help for more information.\n", e.what());
         return EXIT_BAD_ARGUMENT;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-        return 1;
+        std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
+        return EXIT_FAILED;
     }
 }
 

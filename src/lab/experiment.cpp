@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "lab/kinetic_theory.h"
 #include "platform/random.h"
@@ -159,8 +160,18 @@ const char* wall_model_name(WallModel model) {
     return model == WallModel::fixed_speed ? "fixed_speed" : "maxwell";
 }
 
+double time_series_rows(const ExperimentSettings& s) {
+    const double dt = s.time_step();
+    const double measure_steps = std::max(std::ceil(s.time / dt - 1e-9), double(s.blocks));
+    const double sample_steps = std::max(1.0, std::round(s.sample_interval / dt));
+    return std::floor(measure_steps / sample_steps) + 1.0;
+}
+
 bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
                     const std::atomic<bool>* stop, const ProgressCallback& progress) {
+    if (!(time_series_rows(s) <= MAX_TIME_SERIES_ROWS))
+        throw std::length_error("the time series would have more than " +
+                                std::to_string(static_cast<long>(MAX_TIME_SERIES_ROWS)) + " rows");
     Random::shared().seed(s.seed);
     // The lab measures across the vertical midplane through the middle of the box, whatever the
     // shipped configuration says about the demo's meter, and keeps no log of its own.

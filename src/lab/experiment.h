@@ -95,9 +95,17 @@ struct ExperimentResult {
 // Reports the simulated time done so far (warm-up included) now and then.
 using ProgressCallback = std::function<void(double simulated)>;
 
+// The time series of one run keeps at most this many rows (some 70 MB in memory, about twice that
+// as a table); a run that would give more is refused before it starts.
+constexpr double MAX_TIME_SERIES_ROWS = 1e6;
+
+// The number of rows of the time series a run with `settings` gives.
+double time_series_rows(const ExperimentSettings& settings);
+
 // Runs the experiment on this thread, seeding this thread's generator from the settings, so the
 // result depends on the settings alone. Returns false, leaving `result` unspecified, when `stop`
-// became true before the end.
+// became true before the end. Throws std::length_error when the time series would have more than
+// MAX_TIME_SERIES_ROWS rows.
 bool run_experiment(const ExperimentSettings& settings, ExperimentResult& result,
                     const std::atomic<bool>* stop = nullptr,
                     const ProgressCallback& progress = nullptr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -68,6 +69,9 @@ std::string canonical(SweepParameter parameter, double value) {
 }
 
 }  // namespace
+
+PointFailed::PointFailed(int index, const std::string& reason)
+    : std::runtime_error(reason), index(index) {}
 
 std::optional<SweepParameter> sweep_parameter_from_name(std::string name) {
     std::replace(name.begin(), name.end(), '-', '_');
@@ -182,35 +186,61 @@ void run_points(const std::vector<ExperimentSettings>& points, int jobs,
     for (int i = 0; i < count; ++i)
         simulated[i] = 0.0;
     std::atomic<int> next_point{0};
+    // Raised by the caller's `stop` or by a failure: the workers watch this one flag.
+    std::atomic<bool> halt{stop.load()};
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::pair<int, std::unique_ptr<ExperimentResult>>> finished;
+    std::exception_ptr failure;
     int running_threads = threads;
 
+    const auto fail = [&](std::exception_ptr error) {
+        halt.store(true);
+        std::lock_guard lock(mutex);
+        if (!failure)
+            failure = std::move(error);
+        changed.notify_one();
+    };
     const auto work = [&] {
-        while (!stop.load()) {
-            const int index = next_point.fetch_add(1);
-            if (index >= count)
-                break;
-            auto result = std::make_unique<ExperimentResult>();
-            const bool done = run_experiment(points[index], *result, &stop, [&](double t) {
-                simulated[index].store(t, std::memory_order_relaxed);
-            });
-            if (!done)
-                break;
-            std::lock_guard lock(mutex);
-            finished.emplace_back(index, std::move(result));
-            changed.notify_one();
+        try {
+            while (!halt.load()) {
+                const int index = next_point.fetch_add(1);
+                if (index >= count)
+                    break;
+                try {
+                    auto result = std::make_unique<ExperimentResult>();
+                    const bool done = run_experiment(points[index], *result, &halt, [&](double t) {
+                        simulated[index].store(t, std::memory_order_relaxed);
+                    });
+                    if (!done)
+                        break;
+                    std::lock_guard lock(mutex);
+                    finished.emplace_back(index, std::move(result));
+                    changed.notify_one();
+                } catch (const std::exception& e) {
+                    throw PointFailed(index, e.what());
+                }
+            }
+        } catch (...) {
+            fail(std::current_exception());
         }
         std::lock_guard lock(mutex);
         --running_threads;
         changed.notify_one();
     };
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
+    try {
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (...) {
+        // No thread could be started: those that were end at once and the error goes on up.
+        fail(std::current_exception());
+        std::lock_guard lock(mutex);
+        running_threads -= threads - static_cast<int>(pool.size());
+    }
 
     std::vector<double> snapshot(count);
+    bool caller_failed = false;
     while (true) {
         std::deque<std::pair<int, std::unique_ptr<ExperimentResult>>> ready;
         bool all_ended = false;
@@ -221,17 +251,30 @@ void run_points(const std::vector<ExperimentSettings>& points, int jobs,
             ready.swap(finished);
             all_ended = running_threads == 0;
         }
-        for (auto& [index, result] : ready)
-            on_done(index, *result);
-        for (int i = 0; i < count; ++i)
-            snapshot[i] = simulated[i].load(std::memory_order_relaxed);
-        if (on_tick)
-            on_tick(snapshot);
+        if (stop.load())
+            halt.store(true);
+        // Results finished before a point failed are still handed on; once handing one on has
+        // failed, nothing more is.
+        if (!caller_failed) {
+            try {
+                for (auto& [index, result] : ready)
+                    on_done(index, *result);
+                for (int i = 0; i < count; ++i)
+                    snapshot[i] = simulated[i].load(std::memory_order_relaxed);
+                if (on_tick)
+                    on_tick(snapshot);
+            } catch (...) {
+                caller_failed = true;
+                fail(std::current_exception());
+            }
+        }
         if (all_ended)
             break;
     }
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace kelvarium::lab

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,18 @@ ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter par
 // temperatures, the value itself for counts and sizes, the index for the wall model.
 double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& point);
 
+// A point's experiment failed; what() is the reason.
+struct PointFailed : std::runtime_error {
+    PointFailed(int index, const std::string& reason);
+    int index;
+};
+
 // Runs `points` on `jobs` threads. `on_done` is called on the calling thread, once per finished
 // point, in the order they finish; `on_tick` on the calling thread a few times a second with the
 // simulated time done so far for each point. After `stop` becomes true no new point starts and
-// running points are abandoned; the call returns once every thread has ended.
+// running points are abandoned; the call returns once every thread has ended. A point whose
+// experiment throws, or an exception from `on_done` or `on_tick`, stops the others the same way;
+// once every thread has ended the first such error is thrown again (a point's as PointFailed).
 void run_points(const std::vector<ExperimentSettings>& points, int jobs,
                 const std::atomic<bool>& stop,
                 const std::function<void(int index, const ExperimentResult& result)>& on_done,

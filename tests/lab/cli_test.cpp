@@ -23,18 +23,19 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 // Starts the program with `args`, its output going to files in `logs`.
-pid_t start(const std::vector<std::string>& args, const fs::path& logs) {
+pid_t start(const std::vector<std::string>& args, const fs::path& logs,
+            const std::string& program = KELVARIUM_LAB_BINARY) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open((logs / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((logs / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(KELVARIUM_LAB_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KELVARIUM_LAB_BINARY, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -174,23 +175,24 @@ TEST_P(LabBadArguments, ExitWithStatusTwoAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LabBadArguments,
-    ::testing::Values(BadCall{{}, "subcommand"}, BadCall{{"run", "--bogus"}, "--bogus"},
-                      BadCall{{"run", "--particles", "1"}, "--particles"},
-                      BadCall{{"run", "--particles", "many"}, "--particles"},
-                      BadCall{{"run", "--T-left", "-5"}, "--T-left"},
-                      BadCall{{"run", "--speed", "9"}, "--speed"},
-                      BadCall{{"run", "--speed", "0.1"}, "--speed"},
-                      BadCall{{"run", "--time-step", "0.1"}, "--time-step"},
-                      BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
-                      BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
-                      BadCall{{"run", "--time", "0"}, "--time"},
-                      BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
-                      BadCall{{"sweep", "--values", "1,2"}, "--vary"},
-                      BadCall{{"sweep", "--vary", "colour", "--values", "1,2"}, "colour"},
-                      BadCall{{"sweep", "--vary", "T_left", "--values", "500:900"}, "--values"},
-                      BadCall{{"sweep", "--vary", "particles", "--values", "10,1"}, "--particles"},
-                      BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "-j", "0"},
-                              "--jobs"}));
+    ::testing::Values(
+        BadCall{{}, "subcommand"}, BadCall{{"run", "--bogus"}, "--bogus"},
+        BadCall{{"run", "--particles", "1"}, "--particles"},
+        BadCall{{"run", "--particles", "many"}, "--particles"},
+        BadCall{{"run", "--T-left", "-5"}, "--T-left"}, BadCall{{"run", "--speed", "9"}, "--speed"},
+        BadCall{{"run", "--speed", "0.1"}, "--speed"},
+        BadCall{{"run", "--time-step", "0.1"}, "--time-step"},
+        BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
+        BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
+        BadCall{{"run", "--time", "0"}, "--time"},
+        BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
+        BadCall{{"run", "--time", "1000000", "--sample-interval", "0.0001", "--warmup", "0"},
+                "--sample-interval"},
+        BadCall{{"sweep", "--values", "1,2"}, "--vary"},
+        BadCall{{"sweep", "--vary", "colour", "--values", "1,2"}, "colour"},
+        BadCall{{"sweep", "--vary", "T_left", "--values", "500:900"}, "--values"},
+        BadCall{{"sweep", "--vary", "particles", "--values", "10,1"}, "--particles"},
+        BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "-j", "0"}, "--jobs"}));
 
 TEST_F(LabProgram, UnwritableOutputFolderFailsBeforeAnySimulation) {
     const fs::path locked = dir_ / "locked";
@@ -250,6 +252,62 @@ TEST_F(LabProgram, CtrlCDuringASweepLeavesTheFinishedPointsInValidFiles) {
     for (const auto& entry : fs::directory_iterator(output))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
+
+// A table that cannot be replaced half-way through a sweep: the workers stop, the error names the
+// file, and the rows written before stay.
+TEST_F(LabProgram, AFailedWriteDuringASweepStopsItAndKeepsTheFinishedRows) {
+    const fs::path output = dir_ / "out";
+    const pid_t pid = start({"sweep",    "--vary", "particles", "--values", "20,1000,1000",
+                             "--T-left", "1500",   "--T-right", "300",      "--box-width",
+                             "10",       "--time", "20",        "--warmup", "0",
+                             "-j",       "1",      "--quiet",   "--output", output.string()},
+                            dir_.path());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (lines(read(output / "sweep.csv")).size() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A folder where the next table's scratch file goes.
+    fs::create_directory(output / "sweep.csv.tmp");
+    EXPECT_EQ(wait_status(pid), 1);
+    EXPECT_NE(err().find("Error: " + (output / "sweep.csv.tmp").string() + ": "), std::string::npos)
+        << err();
+    EXPECT_NE(err().find("1 of 3 points finished"), std::string::npos) << err();
+    const std::vector<std::string> rows = lines(read(output / "sweep.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].rfind("1,particles,20,", 0), 0u);
+}
+
+// The program reads its disks' mass and size from the configuration beside it: a copy of the
+// program with a configuration of its own.
+class LabConfiguration : public LabProgram,
+                         public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
+};
+
+TEST_P(LabConfiguration, ABadMassOrSizeIsNamedWithItsFile) {
+    const auto& [key, value] = GetParam();
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KELVARIUM_LAB_BINARY, bin / "kelvarium-lab");
+    const fs::path resources = fs::path(KELVARIUM_LAB_BINARY).parent_path() / "resources";
+    fs::copy(resources, bin / "resources", fs::copy_options::recursive);
+    std::string config = read(resources / "config.json");
+    const std::size_t at = config.find("\"" + key + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = config.find(':', at) + 1;
+    const std::size_t end = config.find_first_of(",}\n", from);
+    config.replace(from, end - from, " " + value);
+    fs::remove(bin / "resources" / "config.json");
+    std::ofstream(bin / "resources" / "config.json") << config;
+
+    const pid_t pid = start(small_run(dir_ / "out"), dir_.path(), (bin / "kelvarium-lab").string());
+    EXPECT_EQ(wait_status(pid), 1);
+    EXPECT_NE(err().find((bin / "resources" / "config.json").string()), std::string::npos) << err();
+    EXPECT_NE(err().find("\"" + key + "\" must be a number above 0"), std::string::npos) << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabConfiguration,
+                         ::testing::Values(std::pair{std::string("R_mass"), std::string("0")},
+                                           std::pair{std::string("R_size"), std::string("-0.01")}));
 
 }  // namespace
 }  // namespace kelvarium::lab

@@ -95,5 +95,39 @@ TEST(RunPoints, StartsNothingOnceStopped) {
     EXPECT_EQ(finished, 0);
 }
 
+// A point that cannot run (its time series would not fit in memory) stops the sweep and is named;
+// the points that finished before it were handed on.
+TEST(RunPoints, ReportsAPointThatFailsAfterEveryThreadHasEnded) {
+    ExperimentSettings huge = small_point(30, 2);
+    huge.time = 1e6;
+    huge.sample_interval = 1e-4;
+    std::atomic<bool> stop{false};
+    std::vector<int> finished;
+    try {
+        run_points(
+            {small_point(30, 1), huge, small_point(30, 3)}, 1, stop,
+            [&](int index, const ExperimentResult&) { finished.push_back(index); }, nullptr);
+        FAIL() << "the failed point went unreported";
+    } catch (const PointFailed& e) {
+        EXPECT_EQ(e.index, 1);
+        EXPECT_NE(std::string(e.what()).find("time series"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(finished, std::vector<int>{0});
+}
+
+TEST(RunPoints, StopsTheOthersWhenHandingOnAResultFails) {
+    std::atomic<bool> stop{false};
+    int calls = 0;
+    EXPECT_THROW(run_points(
+                     {small_point(30, 1), small_point(30, 2), small_point(30, 3)}, 2, stop,
+                     [&](int, const ExperimentResult&) {
+                         ++calls;
+                         throw std::runtime_error("disk full");
+                     },
+                     nullptr),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace kelvarium::lab
