@@ -20,6 +20,7 @@
 #include "lab/tables.h"
 #include "platform/files.h"
 #include "platform/json.h"
+#include "platform/numbers.h"
 #include "shell/paths.h"
 #include "simulation/particles.h"
 #include "simulation/settings.h"
@@ -132,6 +133,12 @@ void require(bool ok, const std::string& option, double value, const std::string
         throw BadArgument(option + " " + rule + " (got " + format_number(value) + ")");
 }
 
+// Kept apart so that a sweep can check a count before it becomes one.
+void check_particles(double count, const std::string& where) {
+    require(count >= 2 && count <= 5000, where + "--particles", count,
+            "must be from " + range_text(2, 5000));
+}
+
 // Every value a simulation needs, checked before the first one starts.
 void check_settings(const ExperimentSettings& s, const std::string& where = "") {
     const auto in = [](double v, double low, double high) { return v >= low && v <= high; };
@@ -139,8 +146,7 @@ void check_settings(const ExperimentSettings& s, const std::string& where = "") 
             "must be above 0 and at most 100000 K");
     require(s.T_right > 0.0 && s.T_right <= 1e5, where + "--T-right", s.T_right,
             "must be above 0 and at most 100000 K");
-    require(in(s.particles, 2, 5000), where + "--particles", s.particles,
-            "must be from " + range_text(2, 5000));
+    check_particles(s.particles, where);
     require(in(s.size_scale, 0.05, 10.0), where + "--size-scale", s.size_scale,
             "must be from " + range_text(0.05, 10.0));
     require(in(s.box_width, 0.1, 100.0), where + "--box-width", s.box_width,
@@ -499,6 +505,10 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     }
     std::vector<ExperimentSettings> points;
     for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string where = "point " + std::to_string(i + 1) + " (" + values[i] + "): ";
+        // A count is checked as a number, before it is made a count.
+        if (*parameter == SweepParameter::particles)
+            check_particles(parse_number(values[i]).value_or(0.0), where);
         ExperimentSettings s;
         try {
             s = with_value(o.settings, *parameter, values[i]);
@@ -506,7 +516,7 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
             throw BadArgument(std::string("--values: ") + e.what());
         }
         s.seed = o.settings.seed + i;
-        check_settings(s, "point " + std::to_string(i + 1) + " (" + values[i] + "): ");
+        check_settings(s, where);
         points.push_back(s);
     }
     const fs::path folder = o.output;

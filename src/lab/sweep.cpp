@@ -62,9 +62,19 @@ std::optional<WallModel> wall_model_from_name(const std::string& text) {
     return std::nullopt;
 }
 
+// A count given as a value of its own must be a whole number.
+double whole_number_in(const std::string& text, const std::string& what) {
+    const double value = number_in(text, what);
+    if (value != std::floor(value))
+        throw std::invalid_argument(what + ": '" + text + "' is not a whole number of particles");
+    return value;
+}
+
 std::string canonical(SweepParameter parameter, double value) {
-    if (parameter == SweepParameter::particles)
-        return std::to_string(static_cast<long>(std::nearbyint(value)));
+    // A count between whole ends of a range is rounded; one too large for any count keeps its
+    // text, for the range check to name.
+    if (parameter == SweepParameter::particles && std::abs(value) < 1e15)
+        return std::to_string(std::llround(value));
     return format_number(value);
 }
 
@@ -109,10 +119,14 @@ std::vector<std::string> parse_sweep_values(SweepParameter parameter, const std:
         }
         return values;
     }
+    const bool counted = parameter == SweepParameter::particles;
+    const auto value_in = [&](const std::string& part) {
+        return counted ? whole_number_in(trimmed(part), what) : number_in(trimmed(part), what);
+    };
     const std::vector<std::string> range = split(text, ':');
     if (range.size() == 3) {
-        const double first = number_in(trimmed(range[0]), what);
-        const double last = number_in(trimmed(range[1]), what);
+        const double first = value_in(range[0]);
+        const double last = value_in(range[1]);
         const double count = number_in(trimmed(range[2]), what);
         if (count < 2 || count > 1000 || count != std::floor(count))
             throw std::invalid_argument(what +
@@ -123,7 +137,7 @@ std::vector<std::string> parse_sweep_values(SweepParameter parameter, const std:
             values.push_back(canonical(parameter, first + (last - first) * i / (n - 1)));
     } else if (range.size() == 1) {
         for (const std::string& part : split(text, ','))
-            values.push_back(canonical(parameter, number_in(trimmed(part), what)));
+            values.push_back(canonical(parameter, value_in(part)));
     } else {
         throw std::invalid_argument(what + ": expected a list a,b,c or a range first:last:count");
     }
@@ -142,8 +156,10 @@ ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter par
             break;
         case SweepParameter::particles: {
             const double count = number_in(value, "particles");
-            if (count != std::floor(count) || std::abs(count) > 1e9)
+            if (count != std::floor(count))
                 throw std::invalid_argument("particles: '" + value + "' is not a whole number");
+            if (std::abs(count) > 1e9)
+                throw std::invalid_argument("particles: '" + value + "' is out of range");
             s.particles = static_cast<int>(count);
             break;
         }

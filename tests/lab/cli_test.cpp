@@ -192,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{{"sweep", "--vary", "colour", "--values", "1,2"}, "colour"},
         BadCall{{"sweep", "--vary", "T_left", "--values", "500:900"}, "--values"},
         BadCall{{"sweep", "--vary", "particles", "--values", "10,1"}, "--particles"},
+        BadCall{{"sweep", "--vary", "particles", "--values", "150.7"},
+                "'150.7' is not a whole number"},
+        BadCall{{"sweep", "--vary", "particles", "--values", "100,1e30"},
+                "point 2 (1e+30): --particles must be from 2 to 5000"},
+        BadCall{{"sweep", "--vary", "T_left", "--values", "500,2e5"},
+                "point 2 (200000): --T-left must be above 0"},
+        BadCall{{"sweep", "--vary", "size_scale", "--values", "0.01"}, "--size-scale must be from"},
         BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "-j", "0"}, "--jobs"}));
 
 TEST_F(LabProgram, UnwritableOutputFolderFailsBeforeAnySimulation) {

@@ -37,7 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
         ValuesCase{SweepParameter::T_left, "500:600:1", {}},
         ValuesCase{SweepParameter::T_left, "500:600:2.5", {}},
         ValuesCase{SweepParameter::T_left, "600,,800", {}},
-        ValuesCase{SweepParameter::T_right, "hot", {}}));
+        ValuesCase{SweepParameter::T_right, "hot", {}},
+        // A count must be a whole number, in a list or at the ends of a range; one too large
+        // for any count is passed on as written, for the range check.
+        ValuesCase{SweepParameter::particles, "150.7", {}},
+        ValuesCase{SweepParameter::particles, "100,150.5", {}},
+        ValuesCase{SweepParameter::particles, "10.5:20:3", {}},
+        ValuesCase{SweepParameter::particles, "10:20.5:3", {}},
+        ValuesCase{SweepParameter::particles, "150, 2e3", {"150", "2000"}},
+        ValuesCase{SweepParameter::particles, "1e30", {"1e+30"}},
+        ValuesCase{SweepParameter::T_left, "1e400", {}},
+        ValuesCase{SweepParameter::size_scale, "nan", {}}));
 
 TEST(SweepParameterNames, AcceptDashOrUnderscore) {
     EXPECT_EQ(sweep_parameter_from_name("T-left"), SweepParameter::T_left);
