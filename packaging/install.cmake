@@ -98,8 +98,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts are looked up by family at run time, not linked, so dpkg-shlibdeps
 # cannot see them: Roboto is the face of the interface, DejaVu and Liberation
-# the ones found for "sans-serif" and Arial.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto-unhinted, fonts-dejavu-core, fonts-liberation2")
+# the ones found for "sans-serif" and Arial. The lab draws its figures with
+# PLplot's Cairo devices, a plugin that libplplot only suggests.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-roboto-unhinted, fonts-dejavu-core, fonts-liberation2, plplot-driver-cairo")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 

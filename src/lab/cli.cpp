@@ -69,6 +69,15 @@ std::string error_text(const std::exception& e) {
     return e.what();
 }
 
+// Said when the tables are written and the figures cannot be.
+int report_missing_devices(const fs::path& folder) {
+    std::fprintf(stderr,
+                 "Error: no figures drawn: PLplot has no SVG and PNG devices; install the package "
+                 "%s. The tables are in %s.\n",
+                 FIGURE_DEVICES_PACKAGE, folder.string().c_str());
+    return EXIT_FAILED;
+}
+
 // A bad value found after parsing: reported like the parser's own errors.
 struct BadArgument : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -379,8 +388,10 @@ int run_command(CommonOptions& o) {
                       summary_header() + summary_row(o.settings, result.summary));
     write_file_atomic(folder / "timeseries.csv", time_series_csv(result.series));
     write_file_atomic(folder / "profiles.csv", profiles_csv(result.profile));
-    draw_run_figures(folder, o.settings, result);
     std::printf("%s", summary_table(o.settings, result.summary).c_str());
+    if (!figure_devices_available())
+        return report_missing_devices(folder);
+    draw_run_figures(folder, o.settings, result);
     std::printf(
         "Files in %s: summary.csv timeseries.csv profiles.csv profiles.svg profiles.png "
         "flux.svg flux.png\n",
@@ -421,7 +432,7 @@ std::string fit_text(const LineFit& fit, double width) {
 
 void draw_sweep_figure(const fs::path& folder, SweepParameter p, const ExperimentSettings& base,
                        const std::vector<ExperimentSettings>& points,
-                       const std::map<int, Summary>& done, LineFit* fit_out) {
+                       const std::map<int, Summary>& done, LineFit* fit_out, bool draw) {
     Curve data = points_curve({}, {}, {}, DATA_COLOUR, "measured q");
     for (const auto& [index, summary] : done) {
         data.x.push_back(sweep_abscissa(p, points[index]));
@@ -489,7 +500,8 @@ void draw_sweep_figure(const fs::path& folder, SweepParameter p, const Experimen
         }
     }
     panel.curves.push_back(data);
-    save_figure(folder / "sweep", {panel});
+    if (draw)
+        save_figure(folder / "sweep", {panel});
 }
 
 int sweep_command(CommonOptions& o, SweepOptions& w) {
@@ -569,8 +581,9 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     progress.finish();
 
     LineFit fit;
+    const bool draw = figure_devices_available();
     if (!done.empty())
-        draw_sweep_figure(folder, *parameter, o.settings, points, done, &fit);
+        draw_sweep_figure(folder, *parameter, o.settings, points, done, &fit, draw);
     if (fit.valid) {
         write_file_atomic(
             folder / "sweep_fit.csv",
@@ -583,11 +596,15 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
                 format_number(fit.slope.error * o.settings.box_width) + '\n');
         std::printf("%s\n", fit_text(fit, o.settings.box_width).c_str());
     }
+    if (!draw)
+        report_missing_devices(folder);
     if (interrupted.load()) {
         std::fprintf(stderr, "Interrupted: %zu of %zu points finished; their rows are in %s.\n",
                      done.size(), points.size(), (folder / "sweep.csv").string().c_str());
         return EXIT_INTERRUPTED;
     }
+    if (!draw)
+        return EXIT_FAILED;
     std::printf("Files in %s: sweep.csv%s sweep.svg sweep.png\n", folder.string().c_str(),
                 fit.valid ? " sweep_fit.csv" : "");
     return 0;

@@ -1,9 +1,11 @@
 #include "lab/figures.h"
 
+#include <dlfcn.h>
 #include <plplot.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -137,6 +139,46 @@ void draw_panel(const Panel& panel) {
     }
 }
 
+// The folder PLplot loads its drivers from: the one named by PLPLOT_DRV_DIR, else the one it was
+// built with, plplot<version>/drivers beside the library itself.
+fs::path driver_folder() {
+    if (const char* named = std::getenv("PLPLOT_DRV_DIR"); named && *named)
+        return named;
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&c_plgver), &library) == 0 || !library.dli_fname)
+        return {};
+    char version[80] = "";
+    plgver(version);
+    return fs::path(library.dli_fname).parent_path() / (std::string("plplot") + version) /
+           "drivers";
+}
+
+bool any_driver_in(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".driver_info")
+            return true;
+    return false;
+}
+
+bool devices_present() {
+    // With no driver at all PLplot ends the program when asked for its devices.
+    if (!any_driver_in(driver_folder()))
+        return false;
+    constexpr int MOST = 256;
+    std::vector<const char*> menu(MOST, nullptr), names(MOST, nullptr);
+    int count = MOST;
+    const char** menu_list = menu.data();
+    const char** name_list = names.data();
+    plgDevs(&menu_list, &name_list, &count);
+    bool svg = false, png = false;
+    for (int i = 0; i < count && names[i]; ++i) {
+        svg = svg || std::string(names[i]) == "svgcairo";
+        png = png || std::string(names[i]) == "pngcairo";
+    }
+    return svg && png;
+}
+
 void draw_file(const char* device, const fs::path& file, const std::vector<Panel>& panels) {
     PLINT stream = 0;
     plmkstrm(&stream);
@@ -181,7 +223,16 @@ Curve line_curve(std::vector<double> x, std::vector<double> y, Curve::Style styl
     return c;
 }
 
+bool figure_devices_available() {
+    static const bool available = devices_present();
+    return available;
+}
+
 void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
+    if (!figure_devices_available())
+        throw std::runtime_error(std::string("PLplot has no SVG and PNG devices to draw ") +
+                                 stem.filename().string() + " with; install the package " +
+                                 FIGURE_DEVICES_PACKAGE);
     for (const auto& [device, extension] :
          {std::pair{"svgcairo", ".svg"}, std::pair{"pngcairo", ".png"}}) {
         fs::path file = stem;

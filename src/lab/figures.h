@@ -46,8 +46,16 @@ inline constexpr Rgb THEORY_COLOUR{214, 96, 18};
 inline constexpr Rgb FIT_COLOUR{40, 140, 60};
 inline constexpr Rgb MUTED_COLOUR{150, 165, 190};
 
+// The Debian package that holds PLplot's Cairo devices, named to the user when they are missing.
+inline constexpr const char* FIGURE_DEVICES_PACKAGE = "plplot-driver-cairo";
+
+// Whether PLplot has the devices the figures are drawn with (svgcairo and pngcairo). Without them
+// PLplot would offer its device menu on the terminal and wait for an answer; the lab checks first.
+bool figure_devices_available();
+
 // Writes `stem`.svg and `stem`.png, panels stacked from top to bottom. Throws std::runtime_error
-// when PLplot or the file system fails.
+// when the devices are missing (naming the package to install), or PLplot or the file system
+// fails.
 void save_figure(const std::filesystem::path& stem, const std::vector<Panel>& panels);
 
 }  // namespace kelvarium::lab

@@ -1,7 +1,10 @@
 // kelvarium-lab as a user meets it: the real program run as a child process on small
 // experiments, its exit status, the files it leaves and what Ctrl-C does to them.
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <plplot.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +26,13 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 // Starts the program with `args`, its output going to files in `logs`.
+// `input`, when given, becomes its standard input.
 pid_t start(const std::vector<std::string>& args, const fs::path& logs,
-            const std::string& program = KELVARIUM_LAB_BINARY) {
+            const std::string& program = KELVARIUM_LAB_BINARY, int input = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (input >= 0)
+            dup2(input, 0);
         const int out = open((logs / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((logs / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
@@ -315,6 +321,53 @@ TEST_P(LabConfiguration, ABadMassOrSizeIsNamedWithItsFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, LabConfiguration,
                          ::testing::Values(std::pair{std::string("R_mass"), std::string("0")},
                                            std::pair{std::string("R_size"), std::string("-0.01")}));
+
+// PLplot's drivers as installed, to copy from.
+fs::path installed_drivers() {
+    Dl_info library{};
+    dladdr(reinterpret_cast<void*>(&c_plgver), &library);
+    char version[80] = "";
+    plgver(version);
+    return fs::path(library.dli_fname).parent_path() / (std::string("plplot") + version) /
+           "drivers";
+}
+
+// A machine without the Cairo devices, made by pointing PLplot at a drivers folder that lacks
+// them: the tables are written, the message names the package, and nothing is read from the
+// terminal (a menu answer waits on standard input and is still there afterwards).
+class LabWithoutCairo : public LabProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LabWithoutCairo, WritesTheTablesAndNamesThePackage) {
+    const fs::path drivers = dir_ / "drivers";
+    fs::create_directories(drivers);
+    for (const std::string driver : {"null", "ps"})
+        for (const char* extension : {".so", ".driver_info"})
+            if (std::string(GetParam()) == "others")
+                fs::copy_file(installed_drivers() / (driver + extension),
+                              drivers / (driver + extension));
+    ASSERT_EQ(setenv("PLPLOT_DRV_DIR", drivers.c_str(), 1), 0);
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    ASSERT_EQ(write(answer[1], "1\n", 2), 2);
+    close(answer[1]);
+
+    const fs::path output = dir_ / "out";
+    std::vector<std::string> args = small_run(output);
+    const int status = wait_status(start(args, dir_.path(), KELVARIUM_LAB_BINARY, answer[0]));
+    unsetenv("PLPLOT_DRV_DIR");
+    char unread[4] = {};
+    EXPECT_EQ(::read(answer[0], unread, sizeof unread), 2);
+    close(answer[0]);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err().find("install the package plplot-driver-cairo"), std::string::npos) << err();
+    EXPECT_EQ(out().find("Enter device"), std::string::npos) << out();
+    for (const char* table : {"summary.csv", "timeseries.csv", "profiles.csv"})
+        EXPECT_TRUE(fs::exists(output / table)) << table;
+    EXPECT_FALSE(fs::exists(output / "profiles.svg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabWithoutCairo, ::testing::Values("none", "others"));
 
 }  // namespace
 }  // namespace kelvarium::lab
