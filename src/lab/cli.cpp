@@ -15,6 +15,7 @@
 
 #include "lab/figures.h"
 #include "lab/kinetic_theory.h"
+#include "lab/manifest.h"
 #include "lab/progress.h"
 #include "lab/sweep.h"
 #include "lab/tables.h"
@@ -216,6 +217,7 @@ void prepare_output(const fs::path& folder) {
 }
 
 struct CommonOptions {
+    std::vector<std::string> command;
     ExperimentSettings settings;
     std::string wall_model;
     std::string integrator;
@@ -277,6 +279,41 @@ void finish_options(CommonOptions& o) {
     o.settings.wall_model = o.wall_model == "maxwell" ? WallModel::maxwell : WallModel::fixed_speed;
     o.settings.integrator = integrator_from_name(o.integrator).value_or(Integrator::fixed_step);
 }
+
+// The manifest of a command writing into `folder`: the files of the folder's previous command
+// go first, and every file is listed as soon as it is written, so that even a command that dies
+// leaves a record of what is its own.
+class Record {
+  public:
+    Record(const fs::path& folder, const CommonOptions& o) : folder_(folder) {
+        remove_previous_results(folder_);
+        manifest_.command = o.command;
+        manifest_.seed = o.settings.seed;
+        manifest_.integrator = integrator_name(o.settings.integrator);
+        manifest_.started = utc_now();
+        write_manifest(folder_, manifest_);
+    }
+    void wrote(std::initializer_list<const char*> names) {
+        bool added = false;
+        for (const char* name : names)
+            if (std::find(manifest_.files.begin(), manifest_.files.end(), name) ==
+                manifest_.files.end()) {
+                manifest_.files.push_back(name);
+                added = true;
+            }
+        if (added)
+            write_manifest(folder_, manifest_);
+    }
+    void end(const char* status) {
+        manifest_.status = status;
+        manifest_.ended = utc_now();
+        write_manifest(folder_, manifest_);
+    }
+
+  private:
+    fs::path folder_;
+    Manifest manifest_;
+};
 
 std::vector<double> profile_of(const std::vector<ProfileBin>& profile, Estimate ProfileBin::*member,
                                bool error) {
@@ -354,6 +391,7 @@ int run_command(CommonOptions& o) {
     check_settings(o.settings);
     const fs::path folder = o.output;
     prepare_output(folder);
+    Record record(folder, o);
 
     Progress progress(Progress::mode_for(o.quiet), {o.settings.warmup + o.settings.time});
     ExperimentResult result;
@@ -381,6 +419,7 @@ int run_command(CommonOptions& o) {
     if (failure)
         std::rethrow_exception(failure);
     if (!done) {
+        record.end("interrupted");
         std::fprintf(stderr, "Interrupted: the run did not finish, no files were written.\n");
         return EXIT_INTERRUPTED;
     }
@@ -388,15 +427,22 @@ int run_command(CommonOptions& o) {
                       summary_header() + summary_row(o.settings, result.summary));
     write_file_atomic(folder / "timeseries.csv", time_series_csv(result.series));
     write_file_atomic(folder / "profiles.csv", profiles_csv(result.profile));
+    record.wrote({"summary.csv", "timeseries.csv", "profiles.csv"});
     std::printf("%s", summary_table(o.settings, result.summary).c_str());
-    if (!figure_devices_available())
+    if (!figure_devices_available()) {
+        record.end("failed");
         return report_missing_devices(folder);
+    }
     draw_run_figures(folder, o.settings, result);
+    record.wrote({"profiles.svg", "profiles.png", "flux.svg", "flux.png"});
+    record.end("complete");
     std::printf(
         "Files in %s: summary.csv timeseries.csv profiles.csv profiles.svg profiles.png "
         "flux.svg flux.png\n",
         folder.string().c_str());
-    return interrupted.load() ? EXIT_INTERRUPTED : 0;
+    // A Ctrl-C that came after the simulation ended found every file written: the results are
+    // complete.
+    return 0;
 }
 
 struct SweepOptions {
@@ -441,6 +487,10 @@ void draw_sweep_figure(const fs::path& folder, SweepParameter p, const Experimen
     }
     Panel panel;
     panel.title = "Heat flux against " + sweep_parameter_name(p) + integrator_note(base);
+    // A sweep stopped early says so on its figure, and so of its fit.
+    if (done.size() < points.size())
+        panel.title += ", partial: " + std::to_string(done.size()) + " of " +
+                       std::to_string(points.size()) + " points";
     panel.x_label = axis_label(p, base.base_radius);
     panel.y_label = "q, energy/(length·time)";
     Curve theory = line_curve({}, {}, Curve::Style::dashed, THEORY_COLOUR, "kinetic theory");
@@ -533,6 +583,7 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     }
     const fs::path folder = o.output;
     prepare_output(folder);
+    Record record(folder, o);
 
     const std::string name = sweep_parameter_name(*parameter);
     std::vector<double> per_point;
@@ -548,6 +599,7 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
             text += sweep_row(index + 1, name, values[index], points[index], summary);
         write_file_atomic(folder / "sweep.csv", text);
         done_rows = done.size();
+        record.wrote({"sweep.csv"});
     };
     // The table exists from the start, so even a sweep stopped before its first point leaves a
     // valid (empty) file.
@@ -576,29 +628,38 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
         std::fprintf(stderr,
                      "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
                      done_rows, points.size(), (folder / "sweep.csv").string().c_str());
+        record.end("failed");
         return EXIT_FAILED;
     }
     progress.finish();
 
     LineFit fit;
     const bool draw = figure_devices_available();
-    if (!done.empty())
+    if (!done.empty()) {
         draw_sweep_figure(folder, *parameter, o.settings, points, done, &fit, draw);
+        if (draw)
+            record.wrote({"sweep.svg", "sweep.png"});
+    }
+    const bool partial = done.size() < points.size();
     if (fit.valid) {
         write_file_atomic(
             folder / "sweep_fit.csv",
             "slope,slope_error,intercept,intercept_error,chi2_per_dof,kappa_eff,"
-            "kappa_eff_error\n" +
+            "kappa_eff_error,points,points_planned\n" +
                 format_number(fit.slope.value) + ',' + format_number(fit.slope.error) + ',' +
                 format_number(fit.intercept.value) + ',' + format_number(fit.intercept.error) +
                 ',' + format_number(fit.chi2_per_dof) + ',' +
                 format_number(fit.slope.value * o.settings.box_width) + ',' +
-                format_number(fit.slope.error * o.settings.box_width) + '\n');
-        std::printf("%s\n", fit_text(fit, o.settings.box_width).c_str());
+                format_number(fit.slope.error * o.settings.box_width) + ',' +
+                std::to_string(done.size()) + ',' + std::to_string(points.size()) + '\n');
+        record.wrote({"sweep_fit.csv"});
+        std::printf("%s%s\n", partial ? "partial " : "",
+                    fit_text(fit, o.settings.box_width).c_str());
     }
     if (!draw)
         report_missing_devices(folder);
-    if (interrupted.load()) {
+    record.end(partial ? "interrupted" : draw ? "complete" : "failed");
+    if (interrupted.load() && partial) {
         std::fprintf(stderr, "Interrupted: %zu of %zu points finished; their rows are in %s.\n",
                      done.size(), points.size(), (folder / "sweep.csv").string().c_str());
         return EXIT_INTERRUPTED;
@@ -626,13 +687,16 @@ int lab_main(int argc, char** argv) {
         std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
         return EXIT_FAILED;
     }
+    const std::vector<std::string> command(argv, argv + argc);
     CommonOptions run_options;
+    run_options.command = command;
     run_options.settings = defaults;
     CLI::App* run = app.add_subcommand(
         "run", "One experiment: mean heat flux with its error, energy balance, profiles");
     add_experiment_options(*run, run_options);
 
     CommonOptions sweep_options;
+    sweep_options.command = command;
     sweep_options.settings = defaults;
     sweep_options.settings.time = 50.0;
     SweepOptions sweep_only;

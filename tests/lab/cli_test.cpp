@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/json.h"
 #include "support/temp_dir.h"
 
 namespace kelvarium::lab {
@@ -321,6 +322,59 @@ TEST_P(LabConfiguration, ABadMassOrSizeIsNamedWithItsFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, LabConfiguration,
                          ::testing::Values(std::pair{std::string("R_mass"), std::string("0")},
                                            std::pair{std::string("R_size"), std::string("-0.01")}));
+
+// A folder that held a temperature sweep (with its fit) takes a particles sweep: the old fit
+// goes, a file of the user's stays, and the manifest tells what is there now.
+TEST_F(LabProgram, ANewCommandRemovesOnlyThePreviousCommandsFiles) {
+    const fs::path output = dir_ / "out";
+    ASSERT_EQ(run(small_sweep(output, "2")), 0) << err();
+    ASSERT_TRUE(fs::exists(output / "sweep_fit.csv"));
+    std::ofstream(output / "notes.txt") << "mine";
+    std::vector<std::string> args = small_sweep(output, "2");
+    args[std::find(args.begin(), args.end(), "T_left") - args.begin()] = "particles";
+    args[std::find(args.begin(), args.end(), "500:1500:3") - args.begin()] = "20,40";
+    ASSERT_EQ(run(args), 0) << err();
+
+    EXPECT_FALSE(fs::exists(output / "sweep_fit.csv"));
+    EXPECT_EQ(read(output / "notes.txt"), "mine");
+    const Json manifest = read_json_object_file(output / "manifest.json");
+    EXPECT_EQ(manifest["status"], "complete");
+    EXPECT_EQ(manifest["command"][3], "particles");
+    EXPECT_EQ(manifest["seed"], 1);
+    EXPECT_EQ(manifest["integrator"], "fixed_step");
+    EXPECT_EQ(manifest["files"], Json::parse(R"(["sweep.csv", "sweep.svg", "sweep.png"])"));
+    for (const auto& entry : fs::directory_iterator(output)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "notes.txt" || name == "manifest.json" || name.rfind("sweep.", 0) == 0)
+            << name;
+    }
+
+    // A run after it: the sweep's files go, the run's seven are listed.
+    ASSERT_EQ(run(small_run(output)), 0) << err();
+    EXPECT_FALSE(fs::exists(output / "sweep.csv"));
+    EXPECT_EQ(read_json_object_file(output / "manifest.json")["files"].size(), 7u);
+}
+
+// Ctrl-C after two of three points of a temperature sweep: the fit of those two says that it is
+// partial, in its table and in the manifest.
+TEST_F(LabProgram, AnInterruptedSweepMarksItsFitAsPartial) {
+    const fs::path output = dir_ / "out";
+    const pid_t pid = start({"sweep", "--vary", "T_left", "--values", "500,1000,1500", "--T-right",
+                             "300", "--particles", "200", "--time", "100", "--warmup", "0", "-j",
+                             "1", "--quiet", "--output", output.string()},
+                            dir_.path());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (lines(read(output / "sweep.csv")).size() < 3 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGINT);
+    ASSERT_EQ(wait_status(pid), 130) << err();
+    const std::vector<std::string> fit = lines(read(output / "sweep_fit.csv"));
+    ASSERT_EQ(fit.size(), 2u);
+    EXPECT_NE(fit[0].find(",points,points_planned"), std::string::npos) << fit[0];
+    EXPECT_NE(fit[1].find(",2,3"), std::string::npos) << fit[1];
+    EXPECT_EQ(read_json_object_file(output / "manifest.json")["status"], "interrupted");
+}
 
 // PLplot's drivers as installed, to copy from.
 fs::path installed_drivers() {
