@@ -399,7 +399,6 @@ TEST_P(LabWithoutCairo, WritesTheTablesAndNamesThePackage) {
             if (std::string(GetParam()) == "others")
                 fs::copy_file(installed_drivers() / (driver + extension),
                               drivers / (driver + extension));
-    ASSERT_EQ(setenv("PLPLOT_DRV_DIR", drivers.c_str(), 1), 0);
     int answer[2];
     ASSERT_EQ(pipe(answer), 0);
     ASSERT_EQ(write(answer[1], "1\n", 2), 2);
@@ -407,6 +406,7 @@ TEST_P(LabWithoutCairo, WritesTheTablesAndNamesThePackage) {
 
     const fs::path output = dir_ / "out";
     std::vector<std::string> args = small_run(output);
+    setenv("PLPLOT_DRV_DIR", drivers.c_str(), 1);
     const int status = wait_status(start(args, dir_.path(), KELVARIUM_LAB_BINARY, answer[0]));
     unsetenv("PLPLOT_DRV_DIR");
     char unread[4] = {};
