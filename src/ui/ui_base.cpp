@@ -18,7 +18,12 @@ void ResponsiveScreen::on_window_resize(Size size) {
 }
 
 bool ResponsiveScreen::poll_event(SDL_Event& event) {
-    return !app.quit_requested() && SDL_PollEvent(&event);
+    if (app.quit_requested() || !SDL_PollEvent(&event))
+        return false;
+    // Whatever the event does, the frame after it is drawn: this is the one
+    // place where input reaches a screen.
+    app.request_redraw();
+    return true;
 }
 
 bool ResponsiveScreen::handle_window_event(const SDL_Event& event) {

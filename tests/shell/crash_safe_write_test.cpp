@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -49,7 +50,9 @@ TEST(CrashSafeWrites, FilesKilledInTheMiddleOfARewriteAreWholeAndOldOrNew) {
     const fs::path state = home / "Kelvarium/onboarding_state.json";
     const Json shipped = read_json_object_file(resource_file("config.json"));
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> delay_us(500, 25000);
+    // Each write waits for the disk twice (the file, then its folder), a few
+    // milliseconds each: the kills must reach the child's later writes too.
+    std::uniform_int_distribution<int> delay_us(500, 60000);
 
     int config_seen = 0, state_seen = 0;
     for (int round = 0; round < 150; ++round) {
@@ -85,6 +88,11 @@ TEST(CrashSafeWrites, FilesKilledInTheMiddleOfARewriteAreWholeAndOldOrNew) {
     // The kills met the child while it was writing, not only before its first write.
     EXPECT_GT(config_seen, 100);
     EXPECT_GT(state_seen, 100);
+    // What the killed writers left half-written goes with the next write.
+    write_file_atomic(config, read_text_file(config));
+    write_file_atomic(state, read_text_file(state));
+    EXPECT_EQ(testing::files_in(config.parent_path()),
+              (std::vector<std::string>{"config.json", "onboarding_state.json"}));
 }
 
 }  // namespace
