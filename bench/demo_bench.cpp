@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app.h"
 #include "platform/json.h"
 #include "platform/random.h"
 #include "scratch_config_home.h"
-#include "shell/app.h"
 #include "view/demo.h"
 
 namespace kelvarium {

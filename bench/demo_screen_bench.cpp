@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/app.h"
 #include "platform/random.h"
 #include "scratch_config_home.h"
 #include "screens/demo_screen.h"
-#include "shell/app.h"
 
 namespace kelvarium {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "app/app.h"
 #include "scratch_config_home.h"
 #include "screens/menu_screen.h"
 #include "screens/theory_screen.h"
-#include "shell/app.h"
 #include "shell/config.h"
 #include "shell/language.h"
 

@@ -4,7 +4,7 @@
 // standard error, and the program ends with status 1.
 #include <exception>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/report.h"
 
 int main(int, char**) {

@@ -3,15 +3,18 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <random>
 #include <system_error>
+#include <utility>
 
 namespace kelvarium {
 
@@ -25,21 +28,76 @@ namespace {
 
 }  // namespace
 
-std::string read_text_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw_errno("cannot open file", file);
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad())
-        throw_errno("cannot read file", file);
-    return out.str();
+DataFileError::DataFileError(const fs::path& file, const std::string& problem)
+    : std::runtime_error(file.string() + ": " + problem), file_(file) {}
+
+namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the error that a later close would swallow.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
+};
+
+DataFileError too_large(const fs::path& file, std::uintmax_t max_bytes) {
+    return DataFileError(
+        file, "larger than the " + std::to_string(max_bytes >> 20) + " MB such a file may have");
 }
 
-fs::path temporary_path_for(const fs::path& file) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    return tmp;
+}  // namespace
+
+std::string read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
+    // Looked at before opening, since opening a device may itself do something;
+    // and again on the open file, which cannot be swapped underneath.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw DataFileError(file, "not a regular file");
+    // Without O_NONBLOCK, opening a pipe waits until something writes to it.
+    const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw_errno("cannot open file", file);
+    if (::fstat(in.get(), &info) != 0)
+        throw_errno("cannot read file", file);
+    if (!S_ISREG(info.st_mode))
+        throw DataFileError(file, "not a regular file");
+    if (std::uintmax_t(info.st_size) > max_bytes)
+        throw too_large(file, max_bytes);
+    std::string text(std::size_t(info.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        // A file that grows while it is read is read up to one byte past the cap.
+        if (done == text.size())
+            text.resize(
+                std::min<std::uintmax_t>(max_bytes + 1, text.size() + 4096 + text.size() / 2));
+        const ssize_t n = ::read(in.get(), text.data() + done, text.size() - done);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw_errno("cannot read file", file);
+        }
+        done += std::size_t(n);
+        if (done > max_bytes)
+            throw too_large(file, max_bytes);
+    }
+    text.resize(done);
+    return text;
+}
+
+std::string read_text_file(const fs::path& file) {
+    return read_regular_file(file, MAX_TEXT_FILE_BYTES);
 }
 
 fs::path resolve_links(const fs::path& file) {
@@ -59,25 +117,95 @@ fs::path resolve_links(const fs::path& file) {
                                std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
-void write_file_atomic(const fs::path& link_or_file, const std::string& text) {
+namespace {
+
+// A new file beside `file` whose name no other writer picks, this program's
+// other instances included. Created exclusively, so it is never one that
+// someone else is writing.
+FileDescriptor create_temporary_beside(const fs::path& file, unsigned mode, fs::path& name) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%08x", long(::getpid()),
+                      unsigned(entropy()) ^ counter.fetch_add(1));
+        name = file;
+        name += suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode_t(mode));
+        if (fd >= 0)
+            return FileDescriptor(fd);
+        if (errno != EEXIST)
+            throw_errno("cannot create file", name);
+    }
+    throw fs::filesystem_error("cannot create file", file,
+                               std::make_error_code(std::errc::file_exists));
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else if (!(n < 0 && errno == EINTR))
+            return false;
+    }
+    return true;
+}
+
+// A writer that was killed leaves its temporary file behind; the next writer
+// of the same file removes those whose process has ended.
+void remove_abandoned_temporaries(const fs::path& file, const fs::path& folder) {
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+// Makes the rename itself durable. Some file systems cannot flush a folder;
+// the file's own content is on the disk either way.
+void sync_folder(const fs::path& folder) {
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text,
+                       unsigned new_file_mode) {
     // A file kept elsewhere (a dotfiles folder) and linked here is replaced
     // where it lives; renaming over the link would cut it loose.
     const fs::path file = resolve_links(link_or_file);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (file.has_parent_path())
-        fs::create_directories(file.parent_path());
-    const fs::path tmp = temporary_path_for(file);
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out)
-        throw_errno("cannot create file", tmp);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool flushed = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
-    const int saved_errno = errno;
-    if (std::fclose(out) != 0 || !written || !flushed) {
-        errno = saved_errno ? saved_errno : EIO;
+        fs::create_directories(folder);
+    fs::path tmp;
+    FileDescriptor out = create_temporary_beside(file, new_file_mode, tmp);
+    const auto fail = [&](const char* what) {
+        const int saved_errno = errno ? errno : EIO;
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        throw_errno("cannot write file", tmp);
-    }
+        errno = saved_errno;
+        throw_errno(what, tmp);
+    };
+    // A private file (a configuration at 0600) stays private when replaced.
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0 && ::fchmod(out.get(), old.st_mode & 07777) != 0)
+        fail("cannot set the permissions of file");
+    if (!write_all(out.get(), text))
+        fail("cannot write file");
+    if (::fsync(out.get()) != 0 || !out.close())
+        fail("cannot write file");
     std::error_code ec;
     fs::rename(tmp, file, ec);
     if (ec) {
@@ -85,14 +213,8 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text) {
         fs::remove(tmp, ignored);
         throw fs::filesystem_error("cannot replace file", file, ec);
     }
-}
-
-bool append_text_file(const fs::path& file, const std::string& text) {
-    FILE* out = std::fopen(file.c_str(), "ab");
-    if (!out)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && written;
+    sync_folder(folder);
+    remove_abandoned_temporaries(file, folder);
 }
 
 AppendResult append_to_regular_file(const fs::path& file, const std::string& text) {

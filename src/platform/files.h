@@ -1,36 +1,60 @@
-// The file system as the program uses it: whole-file UTF-8 reads and writes,
-// replacement of a file in one step, appending, and the places the operating
-// system gives a user (home directory) and a program (its own executable).
+// The file system as the program uses it: bounded whole-file reads of regular
+// files, replacement of a file in one step, appending to a log, and the places
+// the operating system gives a user (home directory) and a program (its own
+// executable).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace kelvarium {
 
-// Reads a whole file. Throws std::filesystem::filesystem_error on failure.
+// A data file that cannot be used; the message names the file and the problem.
+class DataFileError : public std::runtime_error {
+  public:
+    DataFileError(const std::filesystem::path& file, const std::string& problem);
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    std::filesystem::path file_;
+};
+
+// The most the program reads of one file. A pipe, a device or a folder put in
+// the place of one of its files must neither block the window nor fill memory,
+// so every read takes a regular file of at most this size.
+constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t(16) << 20;
+// Pictures and the theory documents.
+constexpr std::uintmax_t MAX_BINARY_FILE_BYTES = std::uintmax_t(64) << 20;
+
+// Reads a whole regular file of at most `max_bytes`. Throws
+// std::filesystem::filesystem_error when the file cannot be opened or read
+// (missing, no permission), and DataFileError when it is not a regular file
+// or is larger: such a file is never waited on.
+std::string read_regular_file(const std::filesystem::path& file, std::uintmax_t max_bytes);
+
+// A configuration, language or state file: read_regular_file with the cap for texts.
 std::string read_text_file(const std::filesystem::path& file);
 
-// Replaces `file` by `text` in one step: the text goes to "<file>.tmp" beside
-// it, which is then renamed over `file`, so the file is always either its old
-// or its new complete content. When `file` is a symbolic link, the file it
-// leads to is the one replaced (its temporary file lies beside it) and the
-// link stays. Creates missing parent folders. Throws
+// Replaces `file` by `text` in one step. The text goes to a temporary file of
+// a name no other writer uses, beside the target, is flushed to the disk and
+// renamed over `file`; the folder is flushed after it. Any reader, and any
+// second program writing at the same time, sees one writer's whole content.
+// The new file keeps the permissions of the one it replaces; a file made anew
+// gets `new_file_mode` less the process's creation mask. Temporary files left
+// by a writer that was killed are removed once their process has ended. When `file` is a
+// symbolic link, the file it leads to is the one replaced (its temporary file
+// lies beside it) and the link stays. Creates missing parent folders. Throws
 // std::filesystem::filesystem_error on failure (the old file stays).
-void write_file_atomic(const std::filesystem::path& file, const std::string& text);
+void write_file_atomic(const std::filesystem::path& file, const std::string& text,
+                       unsigned new_file_mode = 0666);
 
 // The file that `file` leads to through any number of symbolic links (a
 // relative link is taken from the link's own folder); `file` itself when it
 // is no link. The last target need not exist. Throws
 // std::filesystem::filesystem_error for a loop of links.
 std::filesystem::path resolve_links(const std::filesystem::path& file);
-
-// The temporary name used by write_file_atomic: the full name plus ".tmp".
-std::filesystem::path temporary_path_for(const std::filesystem::path& file);
-
-// Appends `text`; returns false when the file cannot be opened or written.
-bool append_text_file(const std::filesystem::path& file, const std::string& text);
 
 enum class AppendResult { Written, Failed, NotARegularFile };
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/files.h"
 
 namespace kelvarium {
 
@@ -16,7 +19,14 @@ void Image::Release::operator()(cairo_surface_t* s) const {
 Image::Image(int width, int height, bool opaque)
     : surface_(cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                           std::max(width, 0), std::max(height, 0)),
-               Release{}) {}
+               Release{}) {
+    // Cairo answers a size it cannot hold (beyond 32767 pixels a side, or
+    // no memory) with a surface without pixels, which nothing may write to.
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+        throw ImageError("cannot make an image of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels");
+    }
+}
 
 bool Image::opaque() const {
     return surface_ && cairo_image_surface_get_format(surface_.get()) == CAIRO_FORMAT_RGB24;
@@ -95,7 +105,16 @@ Image Image::from_rgb(const unsigned char* pixels, int width, int height, int st
 }
 
 Image Image::load(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
+    std::string bytes;
+    try {
+        bytes = read_regular_file(file, MAX_BINARY_FILE_BYTES);
+    } catch (const DataFileError& e) {
+        throw ImageError(e.what());
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw ImageError(file.string() + ": cannot load image (" + e.code().message() + ")");
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!loaded)
         throw ImageError(file.string() + ": cannot load image (" + IMG_GetError() + ")");
     try {

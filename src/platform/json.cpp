@@ -5,9 +5,6 @@
 
 namespace kelvarium {
 
-DataFileError::DataFileError(const std::filesystem::path& file, const std::string& problem)
-    : std::runtime_error(file.string() + ": " + problem), file_(file) {}
-
 namespace {
 
 // No file the program reads nests more than a few levels; far deeper nesting would only

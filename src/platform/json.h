@@ -9,22 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
+
 namespace kelvarium {
 
 using Json = nlohmann::ordered_json;
 
-// A data file that cannot be used; the message names the file and the problem.
-class DataFileError : public std::runtime_error {
-  public:
-    DataFileError(const std::filesystem::path& file, const std::string& problem);
-    const std::filesystem::path& file() const { return file_; }
-
-  private:
-    std::filesystem::path file_;
-};
-
-// Parses a whole UTF-8 file. Throws std::filesystem::filesystem_error when the
-// file cannot be read and DataFileError when it is not valid JSON.
+// Parses a whole UTF-8 file (read_text_file). Throws
+// std::filesystem::filesystem_error when the file cannot be read and
+// DataFileError when it is not a regular file, too large or not valid JSON.
 Json read_json_file(const std::filesystem::path& file);
 // Like read_json_file, and the top level must be an object.
 Json read_json_object_file(const std::filesystem::path& file);

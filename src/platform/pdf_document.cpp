@@ -2,7 +2,10 @@
 
 #include <mupdf/fitz.h>
 
+#include <memory>
 #include <string>
+
+#include "platform/files.h"
 
 namespace kelvarium {
 
@@ -17,6 +20,8 @@ constexpr size_t STORE_LIMIT = 32 << 20;
 }  // namespace
 
 struct PdfDocument::State {
+    // The whole file, which MuPDF reads in place for as long as the document is open.
+    std::string bytes;
     fz_context* ctx = nullptr;
     fz_document* doc = nullptr;
 
@@ -39,13 +44,29 @@ PdfDocument::PdfDocument(const std::filesystem::path& file) : state_(std::make_u
     fz_set_warning_callback(ctx, ignore_message, nullptr);
     fz_set_error_callback(ctx, ignore_message, nullptr);
     state_->ctx = ctx;
+    // Read by the program itself, so that a pipe or a device in the place of
+    // the document is refused instead of waited on.
+    try {
+        state_->bytes = read_regular_file(file, MAX_BINARY_FILE_BYTES);
+    } catch (const DataFileError& e) {
+        throw PdfError(e.what());
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw PdfError(file.string() + ": " + e.code().message());
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(state_->bytes.data());
+    const std::size_t size = state_->bytes.size();
+    fz_stream* volatile stream = nullptr;
     std::string error;
     fz_try(ctx) {
         fz_register_document_handlers(ctx);
-        state_->doc = fz_open_document(ctx, file.c_str());
+        stream = fz_open_memory(ctx, data, size);
+        state_->doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
         // Counting reads the page tree, so a broken one fails here and not
         // when a page is first shown.
         fz_count_pages(ctx, state_->doc);
+    }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stream);
     }
     fz_catch(ctx) {
         error = fz_caught_message(ctx);
@@ -92,24 +113,24 @@ Size PdfDocument::page_size(int index, double scale) const {
 
 Image PdfDocument::render_page(int index, double scale) const {
     fz_context* ctx = state_->ctx;
-    fz_pixmap* volatile pix = nullptr;
-    Image image;
+    fz_pixmap* volatile rendered = nullptr;
     std::string error;
     fz_try(ctx) {
-        pix = fz_new_pixmap_from_page_number(
+        rendered = fz_new_pixmap_from_page_number(
             ctx, state_->doc, index, fz_scale(float(scale), float(scale)), fz_device_rgb(ctx), 0);
-        image = Image::from_rgb(fz_pixmap_samples(ctx, pix), fz_pixmap_width(ctx, pix),
-                                fz_pixmap_height(ctx, pix), int(fz_pixmap_stride(ctx, pix)), false);
-    }
-    fz_always(ctx) {
-        fz_drop_pixmap(ctx, pix);
     }
     fz_catch(ctx) {
         error = fz_caught_message(ctx);
     }
-    if (!error.empty())
-        throw PdfError(error);
-    return image;
+    if (!rendered)
+        throw PdfError(error.empty() ? "cannot render the page" : error);
+    // Copied out only now: a C++ exception thrown between MuPDF's try and
+    // catch would skip its clean-up and leave its error handlers unbalanced.
+    const auto drop = [ctx](fz_pixmap* p) { fz_drop_pixmap(ctx, p); };
+    const std::unique_ptr<fz_pixmap, decltype(drop)> pix(rendered, drop);
+    return Image::from_rgb(fz_pixmap_samples(ctx, pix.get()), fz_pixmap_width(ctx, pix.get()),
+                           fz_pixmap_height(ctx, pix.get()), int(fz_pixmap_stride(ctx, pix.get())),
+                           false);
 }
 
 }  // namespace kelvarium

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/app.h"
 #include "platform/painter.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_support.h"
-#include "shell/app.h"
 #include "shell/language.h"
 #include "shell/paths.h"
 
@@ -84,7 +84,8 @@ std::string author_initials(const std::string& name) {
     return initials;
 }
 
-AuthorsScreen::AuthorsScreen(App& app_) : ResponsiveScreen(app_), lang(&Language::instance()) {
+AuthorsScreen::AuthorsScreen(App& app_)
+    : ResponsiveScreen(app_, app_), lang(&Language::instance()) {
     logo_raw = load_image("vorn_logo.jpg");
     for (const auto& [key, file] : photo_files()) {
         Image photo = load_image(file);
@@ -146,7 +147,7 @@ void AuthorsScreen::_collect_authors() {
 }
 
 void AuthorsScreen::_relayout(Size size) {
-    background = build_vertical_gradient(size, {235, 240, 255}, {249, 250, 254});
+    background.set(size, {235, 240, 255}, {249, 250, 254});
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 650);
     _build_header(W);
@@ -359,7 +360,7 @@ void AuthorsScreen::_check_events() {
 void AuthorsScreen::_update_screen() {
     {
         Painter painter(screen);
-        painter.blit(background, {0, 0});
+        painter.blit(background.image(), {0, 0});
         for (const PlacedImage& line : header_surfaces)
             painter.blit(line.image, {line.rect.x, line.rect.y});
         if (!logo_surface.empty())

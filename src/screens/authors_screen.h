@@ -78,7 +78,7 @@ class AuthorsScreen : public ResponsiveScreen {
     Color text_color{33, 36, 44};
     Color muted_text{96, 105, 124};
     Color accent_text{72, 104, 255};
-    Image background;
+    Background background;
     Image logo_raw;  // empty when the logo could not be loaded
     std::map<std::string, Image> author_images;
     std::vector<Author> authors;

@@ -293,7 +293,7 @@ class DemoScreen : public ResponsiveScreen {
     // A bold font of the given size, opened once per layout.
     const Font& bold_font(int size);
 
-    Image background_;
+    Background background_;
     std::map<int, Font> bold_fonts_;
     // Remembered start values and decimals of the configured parameters ("T" only is used).
     std::map<std::string, std::pair<double, int>> configured_starts_;

@@ -7,10 +7,11 @@
 #include <limits>
 #include <set>
 
+#include "app/app.h"
 #include "platform/numbers.h"
 #include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
-#include "shell/app.h"
+#include "screens/screen_support.h"
 #include "shell/config.h"
 #include "shell/language.h"
 
@@ -88,13 +89,6 @@ std::pair<Bounds, double> read_wall_entry(const Json* entry, Bounds bounds, doub
     return {bounds, start};
 }
 
-std::string trimmed(const std::string& text) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), blank);
-    auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return begin < end ? std::string(begin, end) : std::string();
-}
-
 void erase_all(std::string& text, const std::string& part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part))
         text.erase(at, part.size());
@@ -105,9 +99,9 @@ std::string clean_heat_template(std::string text, const std::string& builtin) {
     erase_all(text, "(ΔQ {step_display})");
     erase_all(text, "(ΔQ {step})");
     erase_all(text, "(ΔQ{step_display})");
-    text = trimmed(text);
+    text = trim(text);
     if (text.size() >= 2 && text.ends_with("()"))
-        text = trimmed(text.substr(0, text.size() - 2));
+        text = trim(text.substr(0, text.size() - 2));
     if (text.find("{cumulative") == std::string::npos)
         return builtin;
     return text;
@@ -122,7 +116,7 @@ std::string counter_template(std::string text) {
 }  // namespace
 
 DemoScreen::DemoScreen(App& app_)
-    : ResponsiveScreen(app_), lang(Language::instance()), onboarding(app_) {
+    : ResponsiveScreen(app_, app_), lang(Language::instance()), onboarding(app_) {
     poll_pointer = [] {
         PointerState state;
         state.buttons = SDL_GetMouseState(&state.position.x, &state.position.y);
@@ -143,7 +137,6 @@ DemoScreen::DemoScreen(App& app_)
         params.contains("r") ? whole_number(json_to_number(params["r"]).value_or(0)) : 0;
     _last_wall_temperatures.reset();
 
-    background_ = build_vertical_gradient(app.window_size, gradient_top, gradient_bottom);
     DemoScreen::_relayout(app.window_size);
 }
 

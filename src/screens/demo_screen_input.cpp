@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app.h"
 #include "platform/numbers.h"
 #include "screens/demo_screen.h"
-#include "shell/app.h"
 #include "shell/language.h"
 
 namespace kelvarium {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app.h"
 #include "platform/numbers.h"
 #include "screens/demo_screen.h"
-#include "shell/app.h"
 #include "shell/language.h"
 
 namespace kelvarium {
@@ -97,7 +97,7 @@ void DemoScreen::_relayout(Size size) {
     layout_scale = s;
     _update_fonts(s);
 
-    background_ = build_vertical_gradient(size, gradient_top, gradient_bottom);
+    background_.set(size, gradient_top, gradient_bottom);
     badge_section_height = 0;
 
     const int m = std::max({trunc_int(8 * s), floor_div(W, 150),

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <span>
 
+#include "app/app.h"
 #include "platform/numbers.h"
 #include "platform/painter.h"
 #include "screens/demo_screen.h"
 #include "screens/demo_screen_text.h"
-#include "shell/app.h"
+#include "screens/screen_support.h"
 #include "shell/language.h"
 
 namespace kelvarium {
@@ -48,13 +49,6 @@ constexpr ToggleLook TOGGLE_OFF{
 
 int trunc_int(double value) {
     return static_cast<int>(value);
-}
-
-std::string trimmed(const std::string& text) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), blank);
-    auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return begin < end ? std::string(begin, end) : std::string();
 }
 
 std::string fill_count(std::string pattern, int count) {
@@ -131,11 +125,12 @@ void DemoScreen::_update_screen() {
         demo ? sim_rect.inflated(2 * VIEW_FRAME_PX, 2 * VIEW_FRAME_PX) : IntRect{};
     const IntRect box_shadow = sim_rect.moved(14, 18);
     {
+        const Image& background = background_.image();
         Painter painter(screen);
         if (covered.empty()) {
-            painter.blit(background_, {0, 0});
+            painter.blit(background, {0, 0});
         } else {
-            const IntRect window{0, 0, background_.width(), background_.height()};
+            const IntRect window{0, 0, background.width(), background.height()};
             const IntRect parts[] = {
                 {0, 0, window.w, covered.top()},
                 {0, covered.top(), covered.left(), covered.h},
@@ -144,7 +139,7 @@ void DemoScreen::_update_screen() {
             for (const IntRect& part : parts) {
                 const IntRect visible = part.intersected(window);
                 if (!visible.empty())
-                    painter.blit(background_, {visible.x, visible.y}, visible);
+                    painter.blit(background, {visible.x, visible.y}, visible);
             }
         }
     }
@@ -342,7 +337,7 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
 
     // The graph-border toggle, beside the title when there is room, else below it.
     const bool rus = lang.lang() == "rus";
-    std::string label = trimmed(texts.graph_border_toggle);
+    std::string label = trim(texts.graph_border_toggle);
     if (label.empty())
         label = rus ? "Границы графика" : "Graph borders";
     const bool on = _flux_border_enabled;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app.h"
 #include "platform/painter.h"
 #include "screens/authors_screen.h"
 #include "screens/demo_screen.h"
 #include "screens/screen_support.h"
 #include "screens/theory_screen.h"
 #include "screens/tutorial_screen.h"
-#include "shell/app.h"
 #include "shell/language.h"
 #include "shell/paths.h"
 
@@ -50,7 +50,7 @@ const std::array<MenuScreen::ButtonSpec, 5> MenuScreen::button_specs = {{
 }};
 
 MenuScreen::MenuScreen(App& app_)
-    : ResponsiveScreen(app_),
+    : ResponsiveScreen(app_, app_),
       lang(&Language::instance()),
       left_logo_raw(load_logo("vorn_logo.jpg")),
       right_logo_raw(load_logo("ferun_logo.jpg")),
@@ -70,7 +70,7 @@ void MenuScreen::on_language_change() {
 void MenuScreen::_relayout(Size size) {
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 650);
-    background = build_vertical_gradient({W, H}, {232, 239, 255}, {247, 248, 254});
+    background.set({W, H}, {232, 239, 255}, {247, 248, 254});
 
     const int outer = std::max(36, W / 20);
     const int header_top = std::max(24, int(H * 0.04));
@@ -314,7 +314,7 @@ void MenuScreen::_check_events() {
 void MenuScreen::_update_screen() {
     {
         Painter painter(screen);
-        painter.blit(background, {0, 0});
+        painter.blit(background.image(), {0, 0});
         draw_card(painter, header_rect, header_shadow_, HEADER_STYLE);
         for (const PlacedImage* logo : {&left_logo, &right_logo}) {
             if (!logo->image.empty())

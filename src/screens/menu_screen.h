@@ -63,7 +63,7 @@ class MenuScreen : public ResponsiveScreen {
     Language* lang;
     Color primary_color{72, 104, 255};
     Color text_color{35, 38, 46};
-    Image background;
+    Background background;
     IntRect header_rect;
     std::vector<PlacedImage> header_surfaces;
     IntRect card_rect;

@@ -1,9 +1,9 @@
 // The menu tour: seven steps over the language button, the button card and
 // each button, played once on the first run and handed over to the demo
 // screen's tour when it runs to its end.
+#include "app/app.h"
 #include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
-#include "shell/app.h"
 #include "shell/language.h"
 
 namespace kelvarium {

@@ -9,11 +9,11 @@
 #include <malloc.h>
 #endif
 
+#include "app/app.h"
 #include "platform/painter.h"
 #include "platform/pdf_document.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_support.h"
-#include "shell/app.h"
 #include "shell/language.h"
 #include "shell/paths.h"
 
@@ -90,7 +90,7 @@ ButtonOptions nav_button_options(int font_size) {
 }  // namespace
 
 TheoryScreen::TheoryScreen(App& app_)
-    : ResponsiveScreen(app_), lang(&Language::instance()), lang_code(lang->lang()) {
+    : ResponsiveScreen(app_, app_), lang(&Language::instance()), lang_code(lang->lang()) {
     // The document waits until the screen is first shown: start-up does not
     // pay for it.
     TheoryScreen::_relayout(app.window_size);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/app.h"
 #include "platform/painter.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_support.h"
-#include "shell/app.h"
 #include "shell/language.h"
 
 namespace kelvarium {
@@ -78,7 +78,7 @@ TutorialContent resolve_tutorial_content(const std::optional<Json>& value,
 }
 
 TutorialScreen::TutorialScreen(App& app_)
-    : ResponsiveScreen(app_),
+    : ResponsiveScreen(app_, app_),
       lang(&Language::instance()),
       title_font(get_font(30, true)),
       heading_font(get_font(22, true)),
@@ -186,7 +186,7 @@ void TutorialScreen::_build_tutorial_lines(int width) {
 }
 
 void TutorialScreen::_relayout(Size size) {
-    background = build_vertical_gradient(size, {230, 236, 255}, {247, 248, 254});
+    background.set(size, {230, 236, 255}, {247, 248, 254});
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 650);
 
@@ -243,7 +243,7 @@ void TutorialScreen::_check_events() {
 void TutorialScreen::_update_screen() {
     {
         Painter painter(screen);
-        painter.blit(background, {0, 0});
+        painter.blit(background.image(), {0, 0});
         draw_card(painter, card_rect, card_shadow_, CARD_STYLE);
         if (scroll_view_height > 0) {
             const IntRect view{card_rect.x + card_padding, card_rect.y + card_padding,

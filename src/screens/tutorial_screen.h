@@ -69,7 +69,7 @@ class TutorialScreen : public ResponsiveScreen {
     Font title_font;
     Font heading_font;
     Font body_font;
-    Image background;
+    Background background;
     IntRect card_rect;
     int card_padding = 0;
     std::vector<PlacedText> text_layout;

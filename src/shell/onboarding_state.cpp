@@ -85,7 +85,8 @@ void OnboardingState::write() const {
     for (std::size_t i = 0; i < KEYS.size(); ++i)
         state[std::string(KEYS[i])] = flags_[i];
     try {
-        write_file_atomic(path_, dump_pretty(state));
+        // Only its owner need know which tours were seen.
+        write_file_atomic(path_, dump_pretty(state), 0600);
     } catch (const fs::filesystem_error&) {
         // The flag holds for this run; the file keeps its old, complete
         // content and the tour shows again next time.

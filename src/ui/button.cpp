@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/painter.h"
-#include "shell/app.h"
+#include "ui/two_lines.h"
 
 namespace kelvarium {
 
@@ -28,33 +28,15 @@ int label_inset(int height) {
     return std::max(6, height / 5);
 }
 
-// The split of `text` at one space into two lines whose wider line is narrowest; nullopt for a
-// text without spaces.
-std::optional<std::pair<std::string, std::string>> two_lines(const Font& font,
-                                                             const std::string& text) {
-    std::optional<std::pair<std::string, std::string>> best;
-    int best_width = 0;
-    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
-        std::string first = text.substr(0, at);
-        std::string second = text.substr(at + 1);
-        const int width = std::max(font.text_width(first), font.text_width(second));
-        if (!best || width < best_width) {
-            best = std::make_pair(std::move(first), std::move(second));
-            best_width = width;
-        }
-    }
-    return best;
-}
-
 void no_action() {
     std::cout << "no action for button" << std::endl;
 }
 
 }  // namespace
 
-Button::Button(App& app, const std::string& text, Point position, Size size,
+Button::Button(ScreenHost& host, const std::string& text, Point position, Size size,
                std::function<void()> command_, const ButtonOptions& options)
-    : screen(app.screen),
+    : screen(host.drawing_surface()),
       width(size.width),
       height(size.height),
       rect{position.x, position.y, size.width, size.height},
@@ -79,7 +61,7 @@ Button::Button(App& app, const std::string& text, Point position, Size size,
 Image Button::render_label(const Font& label_font, const std::string& text, bool wrap) const {
     const int room = width - 2 * label_inset(height);
     if (wrap && label_font.text_width(text) > room) {
-        const auto lines = two_lines(label_font, text);
+        const auto lines = split_in_two_lines(label_font, text);
         const int line_height = label_font.line_height();
         if (lines && 2 * line_height <= height) {
             // The lines are drawn on a transparent image, closer than the font's line skip where

@@ -15,11 +15,10 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "shell/screen_host.h"
 #include "ui/layout_report.h"
 
 namespace kelvarium {
-
-class App;
 
 // A colour given as (r, g, b) or (r, g, b, a). Three components leave the
 // alpha to whoever uses the colour.
@@ -58,7 +57,7 @@ class Button {
     static constexpr int SHADOW_ALPHA = 80;
 
     // Without an action the button prints "no action for button".
-    Button(App& app, const std::string& text, Point position, Size size,
+    Button(ScreenHost& host, const std::string& text, Point position, Size size,
            std::function<void()> command = {}, const ButtonOptions& options = {});
 
     // Renders `text` as the new label and centres it on `rect`.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/painter.h"
-#include "shell/app.h"
 #include "ui/ui_base.h"
 
 namespace kelvarium {
@@ -91,8 +90,8 @@ std::vector<std::string> wrap_text(const std::string& text, const Font& font, in
     return lines;
 }
 
-OnboardingGuide::OnboardingGuide(App& app_, const OnboardingGuideOptions& options)
-    : app(app_),
+OnboardingGuide::OnboardingGuide(ScreenHost& host_, const OnboardingGuideOptions& options)
+    : host(host_),
       overlay_color(options.overlay_color),
       accent_color(options.accent_color),
       accent_soft(lightened(options.accent_color)),
@@ -246,7 +245,7 @@ bool OnboardingGuide::handle_event(const SDL_Event& event) {
 }
 
 void OnboardingGuide::build_callout() {
-    const int window_width = app.screen->w;
+    const int window_width = host.drawing_surface()->w;
     const CalloutKey key{generation_, index_, window_width, scale_};
     if (callout_key_ == key)
         return;
@@ -341,7 +340,7 @@ IntRect OnboardingGuide::place_callout(Size window, const std::vector<IntRect>& 
 void OnboardingGuide::draw() {
     if (!active_ || steps_.empty())
         return;
-    SDL_Surface* surface = app.screen;
+    SDL_Surface* surface = host.drawing_surface();
     const Size window{surface->w, surface->h};
     const double scale = calc_scale(window, {.min_scale = 0.7, .max_scale = 1.25});
     if (std::abs(scale - scale_) > 0.001)

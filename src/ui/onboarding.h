@@ -19,11 +19,10 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "shell/screen_host.h"
 #include "ui/layout_report.h"
 
 namespace kelvarium {
-
-class App;
 
 // What a step points at: a fixed rectangle, a function asked anew every
 // frame (so that the highlight follows its element through re-layouts, and
@@ -83,7 +82,7 @@ class OnboardingGuide {
 
     using CompletionAction = std::function<void(bool skipped)>;
 
-    explicit OnboardingGuide(App& app, const OnboardingGuideOptions& options = {});
+    explicit OnboardingGuide(ScreenHost& host, const OnboardingGuideOptions& options = {});
 
     // Begins at the first step; nothing happens for an empty list. The
     // action is called once when the tour ends: true when it was skipped,
@@ -115,7 +114,7 @@ class OnboardingGuide {
     // Adds the callout and its texts, as last drawn, to `report` on the overlay layer.
     void report_layout(LayoutReport& report) const;
 
-    App& app;
+    ScreenHost& host;
     Color overlay_color;
     Color accent_color;
     // The accent a little lighter: outlines and the title.

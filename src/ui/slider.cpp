@@ -6,7 +6,7 @@
 
 #include "platform/numbers.h"
 #include "platform/painter.h"
-#include "shell/app.h"
+#include "ui/two_lines.h"
 #include "ui/ui_base.h"
 
 namespace kelvarium {
@@ -135,11 +135,11 @@ void SliderImpl_::draw(Painter& painter) const {
     painter.fill_circle({double(knob_.x), double(knob_.y)}, knob_radius, knob);
 }
 
-ParamSlider::ParamSlider(App& app_, std::string name_, IntRect card_rect_, double min_val_,
+ParamSlider::ParamSlider(ScreenHost& host_, std::string name_, IntRect card_rect_, double min_val_,
                          double max_val_, double step_, std::string name_par_, int decimals_,
                          double initial_fraction, const SliderOptions& options)
-    : app(app_),
-      screen(app_.screen),
+    : host(host_),
+      screen(host_.drawing_surface()),
       name(std::move(name_)),
       name_par(std::move(name_par_)),
       min_val(min_val_),
@@ -189,22 +189,13 @@ void ParamSlider::set_label(const std::string& text) {
     // Two lines at the floor size, broken at the space that leaves the wider line narrowest.
     const Font smallest =
         get_font(std::max(1, std::min(min_label_size_, label_font.pixel_size())), true);
-    std::size_t best = std::string::npos;
-    int best_width = 0;
-    for (std::size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at + 1)) {
-        const int width = std::max(smallest.text_width(name.substr(0, at)),
-                                   smallest.text_width(name.substr(at + 1)));
-        if (best == std::string::npos || width < best_width) {
-            best = at;
-            best_width = width;
-        }
-    }
-    if (best == std::string::npos) {
+    const auto lines = split_in_two_lines(smallest, name);
+    if (!lines) {
         label_image_ = smallest.render(name, LABEL_COLOR);
         return;
     }
-    const Image first = smallest.render(name.substr(0, best), LABEL_COLOR);
-    const Image second = smallest.render(name.substr(best + 1), LABEL_COLOR);
+    const Image first = smallest.render(lines->first, LABEL_COLOR);
+    const Image second = smallest.render(lines->second, LABEL_COLOR);
     const int line = smallest.line_height();
     label_image_ = Image(std::max(first.width(), second.width()), line + second.height());
     Painter painter(label_image_);
@@ -224,7 +215,7 @@ double ParamSlider::getValue() {
 }
 
 void ParamSlider::draw_check(ParamMap& params) {
-    screen = app.screen;
+    screen = host.drawing_surface();
     Painter painter(screen);
     painter.blit(card_shadow_,
                  {card_rect.x + CARD_SHADOW_OFFSET.x, card_rect.y + CARD_SHADOW_OFFSET.y});

@@ -14,11 +14,11 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "shell/screen_host.h"
 #include "ui/layout_report.h"
 
 namespace kelvarium {
 
-class App;
 class Painter;
 class ParamSlider;
 
@@ -93,9 +93,9 @@ class ParamSlider {
     // range (clamped to [0, 1]). The track and knob refer back to the card,
     // so a card stays where it was built: hold it in a std::optional or a
     // std::unique_ptr.
-    ParamSlider(App& app, std::string name, IntRect card_rect, double min_val, double max_val,
-                double step, std::string name_par, int decimals, double initial_fraction,
-                const SliderOptions& options = {});
+    ParamSlider(ScreenHost& host, std::string name, IntRect card_rect, double min_val,
+                double max_val, double step, std::string name_par, int decimals,
+                double initial_fraction, const SliderOptions& options = {});
     ParamSlider(const ParamSlider&) = delete;
     ParamSlider& operator=(const ParamSlider&) = delete;
 
@@ -114,7 +114,7 @@ class ParamSlider {
     // The value line as last drawn.
     const std::string& value_text() const { return value_text_; }
 
-    App& app;
+    ScreenHost& host;
     SDL_Surface* screen;
     std::string name;
     std::string name_par;

@@ -6,29 +6,33 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/app.h"
-
 namespace kelvarium {
 
-ResponsiveScreen::ResponsiveScreen(App& app_) : app(app_), screen(app_.screen) {}
+ResponsiveScreen::ResponsiveScreen(App& app_, ScreenHost& host_)
+    : app(app_), screen(host_.drawing_surface()), host(host_) {}
 
 void ResponsiveScreen::on_window_resize(Size size) {
-    screen = app.screen;
+    screen = host.drawing_surface();
     _relayout(size);
 }
 
 bool ResponsiveScreen::poll_event(SDL_Event& event) {
-    return !app.quit_requested() && SDL_PollEvent(&event);
+    if (host.quit_requested() || !SDL_PollEvent(&event))
+        return false;
+    // Whatever the event does, the frame after it is drawn: this is the one
+    // place where input reaches a screen.
+    host.request_redraw();
+    return true;
 }
 
 bool ResponsiveScreen::handle_window_event(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
-        app.request_quit();
+        host.request_quit();
         return true;
     }
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_RESIZED ||
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-        app.handle_resize({event.window.data1, event.window.data2});
+        host.handle_resize({event.window.data1, event.window.data2});
         return true;
     }
     return false;
@@ -71,6 +75,21 @@ Image build_vertical_gradient(Size size, Color top, Color bottom) {
             y, {channel(top.r, bottom.r), channel(top.g, bottom.g), channel(top.b, bottom.b)});
     }
     return image;
+}
+
+void Background::set(Size size, Color top, Color bottom) {
+    if (size == size_ && top == top_ && bottom == bottom_)
+        return;
+    size_ = size;
+    top_ = top;
+    bottom_ = bottom;
+    image_ = Image();
+}
+
+const Image& Background::image() {
+    if (image_.empty())
+        image_ = build_vertical_gradient(size_, top_, bottom_);
+    return image_;
 }
 
 }  // namespace kelvarium

@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "shell/screen_host.h"
 #include "ui/layout_report.h"
 
 namespace kelvarium {
@@ -20,12 +21,14 @@ class App;
 // in _check_events and draws one whole frame in _update_screen.
 class ResponsiveScreen {
   public:
-    explicit ResponsiveScreen(App& app);
+    // `app` is the application, which a screen uses to switch to another
+    // one; `host` is the same object seen as the window, all the base needs.
+    ResponsiveScreen(App& app, ScreenHost& host);
     virtual ~ResponsiveScreen() = default;
     ResponsiveScreen(const ResponsiveScreen&) = delete;
     ResponsiveScreen& operator=(const ResponsiveScreen&) = delete;
 
-    // Takes the window's new drawing surface from the application and lays
+    // Takes the window's new drawing surface from the host and lays
     // the screen out again.
     void on_window_resize(Size size);
 
@@ -44,6 +47,8 @@ class ResponsiveScreen {
     LayoutReport* layout_report = nullptr;
 
   protected:
+    ScreenHost& host;
+
     virtual void _relayout(Size size) { (void)size; }
     // The next pending input event, or false when there is none or the
     // program has been asked to end: events queued behind a quit request
@@ -72,5 +77,22 @@ double calc_scale(std::optional<Size> size, const ScaleBounds& bounds = {});
 
 // An opaque image of `size` shaded row by row from top_color to bottom_color.
 Image build_vertical_gradient(Size size, Color top_color, Color bottom_color);
+
+// A screen's background gradient, built when it is first drawn and again only
+// when its size or colours change. Every screen lays itself out twice at start
+// and again at every new size or language, and most are not shown for a long
+// while, if ever; a window-sized gradient is the costliest part of a layout.
+class Background {
+  public:
+    void set(Size size, Color top, Color bottom);
+    Size size() const { return size_; }
+    const Image& image();
+
+  private:
+    Size size_;
+    Color top_;
+    Color bottom_;
+    Image image_;
+};
 
 }  // namespace kelvarium

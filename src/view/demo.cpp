@@ -9,7 +9,6 @@
 
 #include "platform/numbers.h"
 #include "platform/painter.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 namespace kelvarium {
@@ -110,10 +109,10 @@ bool values_differ(const Json& a, const Json& b) {
 
 }  // namespace
 
-Demo::Demo(App& app_, Point position_, Size demo_size, Color bg_color_, Color border_color,
+Demo::Demo(ScreenHost& host_, Point position_, Size demo_size, Color bg_color_, Color border_color,
            Color bg_screen_color_, const Json& initial_params, const Json& bounds)
-    : app(app_),
-      screen(app_.screen),
+    : host(host_),
+      screen(host_.drawing_surface()),
       bg_color(bg_color_),
       bg_screen_color(bg_screen_color_),
       bd_color(border_color),
@@ -187,7 +186,7 @@ void Demo::resize_viewport(Point new_position, Size demo_size) {
     width = demo_size.width;
     height = demo_size.height;
     main = {position.x, position.y, width, height};
-    screen = app.screen;
+    screen = host.drawing_surface();
     _update_simulation_box_aspect();
 }
 

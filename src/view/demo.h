@@ -23,12 +23,12 @@
 #include "platform/geometry.h"
 #include "platform/image.h"
 #include "platform/json.h"
+#include "shell/screen_host.h"
 #include "simulation/simulation.h"
 #include "view/disc_sprites.h"
 
 namespace kelvarium {
 
-class App;
 class Painter;
 
 // Range of the speed control (the demo screen's speed slider uses both).
@@ -71,7 +71,7 @@ class Demo {
     // `wall_temp_bounds` is an optional pair [low, high] of temperatures for the colour scale
     // (null when absent). Throws DataFileError when the configuration lacks "R_mass", "l_0" or
     // "R_size", and std::invalid_argument when `params` lacks "r" or "T".
-    Demo(App& app, Point position, Size demo_size, Color bg_color, Color border_color,
+    Demo(ScreenHost& host, Point position, Size demo_size, Color bg_color, Color border_color,
          Color bg_screen_color, const Json& params, const Json& wall_temp_bounds = Json());
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
@@ -133,7 +133,7 @@ class Demo {
         std::string_view series = "avg", bool draw_highlight_lines = true);
 
     // Viewport and drawing targets.
-    App& app;
+    ScreenHost& host;
     SDL_Surface* screen = nullptr;
     Color bg_color;
     Color bg_screen_color;

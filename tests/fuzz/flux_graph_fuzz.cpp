@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/app.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/json.h"
 #include "platform/painter.h"
 #include "screens/demo_screen.h"
-#include "shell/app.h"
 #include "view/demo.h"
 
 using namespace kelvarium;

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "platform/files.h"
 #include "support/temp_dir.h"
@@ -63,6 +64,40 @@ TEST(PdfDocument, BrokenOrMissingFileFailsQuietlyWithMuPdfsMessage) {
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "MuPDF must print nothing";
     }
+}
+
+// The bytes the process holds from the allocator, small blocks and mapped ones.
+std::size_t allocated_bytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A page too tall for an image fails after MuPDF has handed its pixels over.
+// Over and over, that must neither keep the pixels nor upset MuPDF's own
+// error handling for the pages after it.
+TEST(PdfDocument, APageTooLargeForAnImageFailsAndLeavesTheDocumentUsable) {
+    TempDir dir("pdf");
+    const auto file = dir / "tall.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 200, 100);
+    cairo_t* cr = cairo_create(surface);
+    cairo_show_page(cr);
+    cairo_pdf_surface_set_size(surface, 2, 40000);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    const PdfDocument document(file);
+    ASSERT_EQ(document.page_count(), 2);
+    ASSERT_GT(document.page_size(1, 1.0).height, 32767);
+    EXPECT_ANY_THROW(document.render_page(1, 1.0));
+    const std::size_t before = allocated_bytes();
+    // Each failure used to keep a page's pixels (240 kB); more failures than
+    // MuPDF's own stack of error handlers is deep.
+    for (int i = 0; i < 300; ++i)
+        EXPECT_ANY_THROW(document.render_page(1, 1.0));
+    EXPECT_LT(allocated_bytes(), before + (8u << 20)) << "the failed pages were kept";
+    EXPECT_EQ(document.render_page(0, 1.0).size(), (Size{200, 100}));
+    EXPECT_THROW(document.render_page(5, 1.0), PdfError);
 }
 
 }  // namespace

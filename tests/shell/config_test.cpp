@@ -78,7 +78,8 @@ TEST_F(ConfigStoreTest, SetRewritesTheFileInTheSameFormWithOnlyTheValueChanged) 
     std::string expected = DEFAULT_CONFIG;
     expected.replace(expected.find("\"language\": \"rus\""), 17, "\"language\": \"eng\"");
     EXPECT_EQ(user_text(), expected);
-    EXPECT_FALSE(fs::exists(temporary_path_for(user_file())));
+    EXPECT_EQ(testing::files_in(user_file().parent_path()),
+              std::vector<std::string>{"config.json"});
 }
 
 TEST_F(ConfigStoreTest, SetOfAMissingKeyIsRefusedAndTheFileIsUntouched) {

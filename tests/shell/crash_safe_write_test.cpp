@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -123,6 +124,11 @@ TEST(CrashSafeWrites, FilesKilledInTheMiddleOfARewriteAreWholeAndOldOrNew) {
             ASSERT_FALSE(left["demo_done"] == true && left["menu_done"] == false) << left;
         }
     }
+    // What the killed writers left half-written goes with the next write.
+    write_file_atomic(config, read_text_file(config));
+    write_file_atomic(state, read_text_file(state));
+    EXPECT_EQ(testing::files_in(config.parent_path()),
+              (std::vector<std::string>{"config.json", "onboarding_state.json"}));
 }
 
 }  // namespace

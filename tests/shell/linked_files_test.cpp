@@ -33,8 +33,10 @@ class LinkedFilesTest : public AppTest {
     static void expect_still_linked(const fs::path& link, const fs::path& target) {
         EXPECT_TRUE(fs::is_symlink(link)) << link;
         EXPECT_EQ(fs::read_symlink(link), target);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary_path_for(link))));
-        EXPECT_FALSE(fs::exists(temporary_path_for(target)));
+        for (const fs::path& folder : {link.parent_path(), target.parent_path()}) {
+            for (const std::string& name : files_in(folder))
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
+        }
     }
 
     TempDir dotfiles{"dotfiles"};

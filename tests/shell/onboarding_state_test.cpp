@@ -1,6 +1,7 @@
 #include "shell/onboarding_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -34,7 +35,17 @@ TEST_F(OnboardingStateTest, FirstRunCreatesTheFolderAndWritesTheExactFileForm) {
     EXPECT_TRUE(state.menu_done());
     EXPECT_TRUE(state.is_done("menu_done"));
     EXPECT_EQ(read(), "{\n  \"menu_done\": true,\n  \"demo_done\": false\n}");
-    EXPECT_FALSE(fs::exists(temporary_path_for(file())));
+    EXPECT_EQ(files_in(file().parent_path()), std::vector<std::string>{"onboarding_state.json"});
+}
+
+TEST_F(OnboardingStateTest, ANewFileIsReadableByItsOwnerOnly) {
+    const mode_t old_mask = ::umask(022);
+    OnboardingState state(file());
+    state.mark_done("menu_done");
+    ::umask(old_mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(OnboardingStateTest, MarkingTwiceWritesOnce) {

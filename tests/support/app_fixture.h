@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "platform/files.h"
 #include "platform/json.h"
-#include "shell/app.h"
 #include "shell/config.h"
 #include "shell/paths.h"
 #include "support/temp_dir.h"

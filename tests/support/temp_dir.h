@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace kelvarium::testing {
 
@@ -35,5 +37,14 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The names in a folder, sorted: a test sees that no temporary file was left.
+inline std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace kelvarium::testing

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/json.h"
-#include "shell/app.h"
 #include "shell/config.h"
 #include "shell/language.h"
 #include "shell/onboarding_state.h"

@@ -60,6 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"Theory", [](App& a) { return a.theory_screen.get(); }}),
     [](const auto& info) { return info.param.name; });
 
+// Input that reaches the screen after the loop last looked at the queue
+// (it arrives between the two) still draws the next frame.
+TEST_F(IdleFrameTest, InputTakenByTheScreenItselfDrawsTheNextFrame) {
+    make_app({1024, 640});
+    app->onboarding_menu_done = true;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->run_frame());
+    mark();
+    push_mouse_event(SDL_MOUSEMOTION, 500, 5);
+    app->active_screen->_check_events();
+    ASSERT_TRUE(app->run_frame());
+    EXPECT_FALSE(marked()) << "the frame after input stayed stale";
+}
+
 TEST_F(IdleFrameTest, DemoScreenIsDrawnEveryFrame) {
     make_app({1024, 640});
     app->onboarding_menu_done = true;

@@ -1,7 +1,9 @@
-// The root object: the full-screen window and its drawing surface, the frame
-// clock, the configuration store and the five screens, driven by one
-// single-threaded frame loop. Screens reach each other and the window
-// through it.
+// The top of the program: the full-screen window and its drawing surface, the
+// frame clock, the configuration store and the five screens, driven by one
+// single-threaded frame loop. It builds the screens, hands each of them and
+// their widgets the window as a ScreenHost, and broadcasts a new size or
+// language to all of them. The screens hold it to switch between one another;
+// nothing below the screens includes it.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +16,7 @@
 
 #include "platform/geometry.h"
 #include "shell/frame_clock.h"
+#include "shell/screen_host.h"
 
 namespace kelvarium {
 
@@ -32,7 +35,7 @@ struct AppOptions {
     std::optional<Size> window_size;
 };
 
-class App {
+class App final : public ScreenHost {
   public:
     static constexpr Size MIN_WINDOW{1024, 640};
 
@@ -50,11 +53,12 @@ class App {
     // Whether the window is on the screen: it appears with the first presented frame.
     bool window_visible() const;
     // The next frame is drawn even if nothing announced a change.
-    void request_redraw() { redraw_ = true; }
-    void handle_resize(Size size);
+    void request_redraw() override { redraw_ = true; }
+    void handle_resize(Size size) override;
     // Ends the loop after the current event handling (window close, exit button).
-    void request_quit() { quit_requested_ = true; }
-    bool quit_requested() const { return quit_requested_; }
+    void request_quit() override { quit_requested_ = true; }
+    bool quit_requested() const override { return quit_requested_; }
+    SDL_Surface* drawing_surface() const override { return screen; }
 
     std::array<ResponsiveScreen*, 5> screens() const;
 

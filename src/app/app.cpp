@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -113,9 +113,9 @@ void App::open_window(bool full_screen) {
     display_flags = full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     // The window stays hidden until the first frame is ready to go into it, so that it never
     // shows empty while the screens are being built.
-    window_ = SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               window_size.width, window_size.height,
-                               display_flags | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("Kelvarium", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         window_size.width, window_size.height, display_flags | SDL_WINDOW_HIDDEN);
     if (!window_) {
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     }
@@ -171,25 +171,9 @@ double App::configured_fps() const {
     return json_to_number((*config_)["FPS"]).value_or(0.0);
 }
 
-namespace {
-
-// Whether input of any kind waits in the queue; it is looked at before the
-// screen takes it.
-bool input_pending() {
-    SDL_PumpEvents();
-    const int all = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    const int sentinels =
-        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_POLLSENTINEL, SDL_POLLSENTINEL);
-    return all - sentinels > 0;
-}
-
-}  // namespace
-
 bool App::run_frame() {
     if (quit_requested_)
         return false;
-    if (input_pending())
-        redraw_ = true;
     active_screen->_check_events();
     if (quit_requested_)
         return false;
