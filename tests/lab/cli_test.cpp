@@ -280,13 +280,15 @@ TEST_F(LabProgram, AFailedWriteDuringASweepStopsItAndKeepsTheFinishedRows) {
     while (lines(read(output / "sweep.csv")).size() < 2 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // A folder where the next table's scratch file goes.
-    fs::create_directory(output / "sweep.csv.tmp");
+    // The output folder moves away and a plain file takes its place: the next table cannot be
+    // written, while the rows written so far stay in the moved folder.
+    const fs::path kept = dir_ / "kept";
+    fs::rename(output, kept);
+    std::ofstream(output) << "in the way\n";
     EXPECT_EQ(wait_status(pid), 1);
-    EXPECT_NE(err().find("Error: " + (output / "sweep.csv.tmp").string() + ": "), std::string::npos)
-        << err();
+    EXPECT_NE(err().find("Error: " + output.string()), std::string::npos) << err();
     EXPECT_NE(err().find("1 of 3 points finished"), std::string::npos) << err();
-    const std::vector<std::string> rows = lines(read(output / "sweep.csv"));
+    const std::vector<std::string> rows = lines(read(kept / "sweep.csv"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].rfind("1,particles,20,", 0), 0u);
 }
