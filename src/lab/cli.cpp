@@ -92,12 +92,7 @@ double config_number(const Json* object, const char* key, double fallback) {
 
 // The configuration file the settings were read from (the same search as the reader's).
 fs::path configuration_file() {
-    fs::path primary;
-    try {
-        primary = resource_file("config.json");
-    } catch (const std::exception&) {
-        primary = executable_directory() / "config.json";
-    }
+    const fs::path primary = _app_config_path();
     std::error_code ec;
     if (fs::exists(primary, ec))
         return primary;

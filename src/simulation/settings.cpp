@@ -120,15 +120,18 @@ std::optional<Json> _read_app_config_file(const fs::path& primary,
     return std::nullopt;
 }
 
+std::filesystem::path _app_config_path() {
+    try {
+        return resource_file("config.json");
+    } catch (const std::exception&) {
+        return executable_directory() / "config.json";
+    }
+}
+
 std::optional<Json> _load_app_config_dict() {
     if (APP_CONFIG_CACHE_)
         return APP_CONFIG_CACHE_;
-    fs::path primary;
-    try {
-        primary = resource_file("config.json");
-    } catch (const std::exception&) {
-        primary = executable_directory() / "config.json";
-    }
+    const fs::path primary = _app_config_path();
     std::error_code ec;
     const fs::path working_directory = fs::current_path(ec);
     APP_CONFIG_CACHE_ = _read_app_config_file(primary, ec ? fs::path() : working_directory);

@@ -45,6 +45,9 @@ struct HeatFluxConfig {
 
 // The shipped configuration object, cached after the first successful read. A failed read is not
 // cached, so the next call looks again.
+// The packaged configuration the settings are read from first: the resource folder's, or the one
+// beside the executable when there is no resource folder.
+std::filesystem::path _app_config_path();
 std::optional<Json> _load_app_config_dict();
 
 // One uncached read: `primary` when it exists, else "config.json" in `working_directory` when

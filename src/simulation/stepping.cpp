@@ -60,24 +60,8 @@ void Simulation::_collide_and_part(const PairList& pairs) {
     // the member on the positive side gains. Sides are taken where the pair was found.
     const std::vector<double>& side_coordinate = _midplane_axis_index == 0 ? _r.x : _r.y;
     const double plane = _midplane_position;
-    for (std::size_t k = 0; k < count; ++k) {
-        const int i = pairs.first[k], j = pairs.second[k];
-        Velocity a{_v.x[i], _v.y[i]};
-        Velocity b{_v.x[j], _v.y[j]};
-        collide(_m[i], _m[j], _r.x[i], _r.y[i], _r.x[j], _r.y[j], a, b);
-        const bool i_positive = side_coordinate[i] >= plane;
-        if (i_positive != (side_coordinate[j] >= plane)) {
-            const int p = i_positive ? i : j;
-            const Velocity& after = i_positive ? a : b;
-            ledger_.midplane_collisional +=
-                0.5 * _m[p] *
-                (after.x * after.x + after.y * after.y - _v.x[p] * _v.x[p] - _v.y[p] * _v.y[p]);
-        }
-        _v.x[i] = a.x;
-        _v.y[i] = a.y;
-        _v.x[j] = b.x;
-        _v.y[j] = b.y;
-    }
+    for (std::size_t k = 0; k < count; ++k)
+        _collide_pair(pairs.first[k], pairs.second[k]);
 
     // Overlaps are undone the same way, each from the positions as they stand, so a particle in
     // two overlapping pairs is pushed by both; a pair that an earlier push already parted is
