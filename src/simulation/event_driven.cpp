@@ -2,17 +2,17 @@
 // another disk or a wall, at the time worked out from positions and velocities, and the
 // contact is resolved there. The step length then only sets how often the gas is looked at.
 //
-// The calendar finds, with the grid, the neighbours a disk may meet within a short stretch of
-// time: pairs closer than 2R plus the skins of the two disks, each covering its disk's path. A
-// disk whose velocity change would let it run past its skin makes the neighbours be found again
-// from where everything stands, so no contact is ever missed. Predictions are kept in a queue by
-// time, from step to step; a prediction made before one of its disks changed velocity is stale
-// and skipped. Positions are brought up to date when a disk takes part in a contact and at the
-// end of every step. Anything else that moves disks or changes their velocities (a parameter
-// change, an insertion, the drift correction) makes the calendar start over.
+// The box is cut into cells at least a diameter wide, so a disk can touch only disks of its own
+// cell and the eight around it. Each disk's next contacts with those, its next wall and the
+// moment it leaves its cell are kept in one queue by time; leaving a cell is an event too, at
+// which the disk is predicted against the cells that have just come next to it. A prediction
+// made before one of its disks changed velocity is stale and skipped. Positions are brought up
+// to date when a disk takes part in an event and at the end of every step. Anything else that
+// moves disks or changes their velocities (a parameter change, an insertion, the drift
+// correction) makes the calendar start over.
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <limits>
 
 #include "simulation/simulation.h"
 
@@ -20,15 +20,19 @@ namespace kelvarium {
 
 namespace {
 
-// The skin covers the fastest disk's path this many times over: a disk sped up by a collision
-// within that margin keeps the neighbours valid.
-constexpr double SKIN_MARGIN = 1.25;
 // Overlaps deeper than this fraction of 2R are not rounding: the user's size change or an
 // insertion made them, and they are parted the fixed step's way before the exact scheme goes on.
 constexpr double OVERLAP_TOLERANCE = 1e-9;
-constexpr double MAX_STRETCHES_PER_STEP = 64.0;
+// Cells are a little wider than a diameter, so that rounding at a cell's edge never hides a
+// contact; in a dilute gas they are about as wide as the mean spacing of the disks, which keeps
+// the disks' exits from their cells few.
+constexpr double CELL_SLACK = 1e-6;
+constexpr double CELL_SPACING = 1.0;
 // A guard against a step that never ends: far more contacts than any gas makes in one step.
 constexpr long MAX_EVENTS_PER_PARTICLE = 1000;
+// Stale predictions stay in the queue until their time comes; past this many per disk the queue
+// is built afresh.
+constexpr std::size_t MAX_QUEUED_PER_PARTICLE = 12;
 
 bool later(const ContactEvent& a, const ContactEvent& b) {
     return a.time > b.time;
@@ -61,7 +65,6 @@ void Simulation::_advance_to(int i, double t) {
     _r.x[i] += _v.x[i] * run;
     _r.y[i] += _v.y[i] * run;
     events_.since[i] = t;
-    events_.travel[i] += std::sqrt(_v.x[i] * _v.x[i] + _v.y[i] * _v.y[i]) * run;
     _count_midplane_crossing(i, before, _midplane_axis_index == 0 ? _r.x[i] : _r.y[i]);
 }
 
@@ -134,21 +137,105 @@ void Simulation::_hit_wall(int i, int wall) {
     }
 }
 
-// Queues the earliest wall contact of disk i and its contacts with its neighbours (all but `skip`,
-// or only those of higher index) that fall within the calendar's stretch. Positions of the
-// neighbours are taken at time t without moving them.
-void Simulation::_predict(int i, double t, int skip, bool higher_only) {
+void Simulation::_queue_event(double time, int i, int other) {
     EventCalendar& e = events_;
-    const double horizon = e.horizon - t;
-    const double xi = _r.x[i] + _v.x[i] * (t - e.since[i]);
-    const double yi = _r.y[i] + _v.y[i] * (t - e.since[i]);
-    const double vx = _v.x[i], vy = _v.y[i];
-    const auto push = [&](double after, int other) {
-        e.queue.push_back({t + after, i, other, e.changes[i], other >= 0 ? e.changes[other] : 0u});
-        std::push_heap(e.queue.begin(), e.queue.end(), later);
-    };
+    e.queue.push_back({time, i, other, e.changes[i], other >= 0 ? e.changes[other] : 0u});
+    std::push_heap(e.queue.begin(), e.queue.end(), later);
+}
 
-    double wall_time = horizon;
+void Simulation::_enter_cell(int i, int column, int row) {
+    EventCalendar& e = events_;
+    const int cell = row * e.columns + column;
+    e.column[i] = column;
+    e.row[i] = row;
+    e.previous[i] = -1;
+    e.next[i] = e.first[cell];
+    if (e.first[cell] >= 0)
+        e.previous[e.first[cell]] = i;
+    e.first[cell] = i;
+}
+
+void Simulation::_leave_cell(int i) {
+    EventCalendar& e = events_;
+    if (e.previous[i] >= 0)
+        e.next[e.previous[i]] = e.next[i];
+    else
+        e.first[e.row[i] * e.columns + e.column[i]] = e.next[i];
+    if (e.next[i] >= 0)
+        e.previous[e.next[i]] = e.previous[i];
+}
+
+// Queues the moment disk i, standing at (x, y) at time t, leaves its cell, and returns it; the
+// box's outer edge is no exit, since the walls turn the disk back first.
+double Simulation::_predict_exit(int i, double t, double x, double y) {
+    const EventCalendar& e = events_;
+    const double vx = _v.x[i], vy = _v.y[i];
+    double soonest = std::numeric_limits<double>::infinity();
+    int exit = 0;
+    const auto consider = [&](double distance, double speed, int way) {
+        if (!(speed > 0.0))
+            return;
+        const double time = std::max(distance / speed, 0.0);
+        if (time < soonest) {
+            soonest = time;
+            exit = way;
+        }
+    };
+    const int cx = e.column[i], cy = e.row[i];
+    if (cx > 0)
+        consider(x - cx * e.cell_width, -vx, EXIT_LEFT);
+    if (cx + 1 < e.columns)
+        consider((cx + 1) * e.cell_width - x, vx, EXIT_RIGHT);
+    if (cy > 0)
+        consider(y - cy * e.cell_height, -vy, EXIT_DOWN);
+    if (cy + 1 < e.rows)
+        consider((cy + 1) * e.cell_height - y, vy, EXIT_UP);
+    if (exit != 0)
+        _queue_event(t + soonest, i, exit);
+    return t + soonest;
+}
+
+// Queues the contacts of disk i, standing at (x, y) at time t, with the disks of the cells in
+// columns c0…c1 and rows r0…r1 (all but `skip`) that come no later than `until`. The others'
+// positions are taken at time t without moving them.
+void Simulation::_predict_contacts(int i, double t, double x, double y, int c0, int c1, int r0,
+                                   int r1, int skip, double until) {
+    const EventCalendar& e = events_;
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, e.columns - 1);
+    r0 = std::max(r0, 0);
+    r1 = std::min(r1, e.rows - 1);
+    const double vx = _v.x[i], vy = _v.y[i];
+    const double reach2 = contact_distance2(R_);
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            for (int j = e.first[row * e.columns + column]; j >= 0; j = e.next[j]) {
+                if (j == i || j == skip)
+                    continue;
+                const double run = t - e.since[j];
+                const double xj = _r.x[j] + _v.x[j] * run;
+                const double yj = _r.y[j] + _v.y[j] * run;
+                const double time =
+                    contact_time(x - xj, y - yj, vx - _v.x[j], vy - _v.y[j], reach2);
+                if (time >= 0.0 && t + time <= until)
+                    _queue_event(t + time, i, j);
+            }
+        }
+    }
+}
+
+// Queues every next event of disk i from time t: its wall, its exit from its cell and its
+// contacts with the disks around it (all but `skip`) until that exit. A contact further off is
+// found again when one of the two disks next changes velocity or cell, whichever of them does so
+// last before the contact: until then neither changes cell, so they stand in neighbouring cells.
+void Simulation::_predict(int i, double t, int skip) {
+    const EventCalendar& e = events_;
+    const double run = t - e.since[i];
+    const double x = _r.x[i] + _v.x[i] * run;
+    const double y = _r.y[i] + _v.y[i] * run;
+    const double vx = _v.x[i], vy = _v.y[i];
+
+    double wall_time = std::numeric_limits<double>::infinity();
     int wall = 0;
     const auto consider = [&](double distance, double speed, int side) {
         if (!(speed > 0.0))
@@ -159,90 +246,75 @@ void Simulation::_predict(int i, double t, int skip, bool higher_only) {
             wall = side;
         }
     };
-    consider(xi - R_, -vx, WALL_LEFT);
-    consider(_box_width - R_ - xi, vx, WALL_RIGHT);
-    consider(yi - R_, -vy, WALL_BOTTOM);
-    consider(1.0 - R_ - yi, vy, WALL_TOP);
+    consider(x - R_, -vx, WALL_LEFT);
+    consider(_box_width - R_ - x, vx, WALL_RIGHT);
+    consider(y - R_, -vy, WALL_BOTTOM);
+    consider(1.0 - R_ - y, vy, WALL_TOP);
     if (wall != 0)
-        push(wall_time, wall);
-
-    const double reach2 = contact_distance2(R_);
-    for (int k = e.start[i]; k < e.start[i + 1]; ++k) {
-        const int j = e.neighbours[k];
-        if (j == skip || (higher_only && j < i))
-            continue;
-        const double xj = _r.x[j] + _v.x[j] * (t - e.since[j]);
-        const double yj = _r.y[j] + _v.y[j] * (t - e.since[j]);
-        const double time = contact_time(xi - xj, yi - yj, vx - _v.x[j], vy - _v.y[j], reach2);
-        if (time >= 0.0 && time <= horizon)
-            push(time, j);
-    }
+        _queue_event(t + wall_time, i, wall);
+    const double until = _predict_exit(i, t, x, y);
+    _predict_contacts(i, t, x, y, e.column[i] - 1, e.column[i] + 1, e.row[i] - 1, e.row[i] + 1,
+                      skip, until);
 }
 
-// Every disk is brought to time t, which becomes the calendar's new origin; the neighbours are
-// found afresh for a stretch of time and every contact within it predicted. Each disk gets a skin
-// that covers its path over the stretch with a margin, at no less than twice the gas's
-// root-mean-square speed, so that the usual collision never makes it outrun its neighbours; a
-// pair is listed when the two skins may bring it into contact. The stretch is the time in which
-// a disk at that floor speed runs one diameter, so neighbours stay few whatever the step.
-void Simulation::_build_neighbours(double t) {
+// Disk i, brought to time t, leaves its cell by `exit` for the next one and is predicted afresh
+// there. Its velocity has not changed, so its predictions from before stand: the contacts they
+// name happen as predicted, and any found twice is stale once the first is met.
+void Simulation::_cross_into_next_cell(int i, double t, int exit) {
+    EventCalendar& e = events_;
+    int column = e.column[i], row = e.row[i];
+    switch (exit) {
+        case EXIT_LEFT:
+            --column;
+            break;
+        case EXIT_RIGHT:
+            ++column;
+            break;
+        case EXIT_DOWN:
+            --row;
+            break;
+        default:
+            ++row;
+            break;
+    }
+    _leave_cell(i);
+    _enter_cell(i, column, row);
+    _predict(i, t, -1);
+}
+
+// Every disk is brought to time t and put in its cell, and every next event predicted afresh.
+void Simulation::_build_calendar(double t) {
     EventCalendar& e = events_;
     const int n = _n_particles();
     for (int i = 0; i < n; ++i)
         _advance_to(i, t);
-    std::fill(e.since.begin(), e.since.end(), 0.0);
-    e.step_end -= t;
-    std::fill(e.travel.begin(), e.travel.end(), 0.0);
 
-    double sum2 = 0.0, fastest2 = 0.0;
+    const double height = 1.0;
+    const double spacing = n > 0 ? CELL_SPACING * std::sqrt(_box_width * height / n) : height;
+    double side = std::max(2.0 * R_ * (1.0 + CELL_SLACK), spacing);
+    // Tiny disks would make tiny cells: never many more cells than disks.
+    const double most_cells = 2.0 * n + 64.0;
+    while (std::floor(_box_width / side) * std::floor(height / side) > most_cells)
+        side *= 2.0;
+    e.columns = std::max(1, static_cast<int>(std::floor(_box_width / side)));
+    e.rows = std::max(1, static_cast<int>(std::floor(height / side)));
+    e.cell_width = _box_width / e.columns;
+    e.cell_height = height / e.rows;
+    e.first.assign(static_cast<std::size_t>(e.columns) * e.rows, -1);
+    e.next.resize(n);
+    e.previous.resize(n);
+    e.column.resize(n);
+    e.row.resize(n);
     for (int i = 0; i < n; ++i) {
-        const double v2 = _v.x[i] * _v.x[i] + _v.y[i] * _v.y[i];
-        sum2 += v2;
-        fastest2 = std::max(fastest2, v2);
-    }
-    const double floor_speed = n > 0 ? 2.0 * std::sqrt(sum2 / n) : 0.0;
-    const double stretch = floor_speed > 0.0 ? 2.0 * R_ / (SKIN_MARGIN * floor_speed) : 0.0;
-    // Tiny disks would make the stretch tiny: a step is never cut into more than so many.
-    e.horizon = std::max(stretch, e.step_end / MAX_STRETCHES_PER_STEP);
-    e.skin.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const double speed = std::sqrt(_v.x[i] * _v.x[i] + _v.y[i] * _v.y[i]);
-        e.skin[i] = SKIN_MARGIN * std::max(speed, floor_speed) * e.horizon;
-    }
-    const double widest = SKIN_MARGIN * std::max(std::sqrt(fastest2), floor_speed) * e.horizon;
-    grid_.find_pairs_within(_r, 2.0 * R_ + 2.0 * widest, e.near);
-
-    const double contact = 2.0 * R_;
-    e.start.assign(static_cast<std::size_t>(n) + 1, 0);
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < e.near.size(); ++k) {
-        const int i = e.near.first[k], j = e.near.second[k];
-        const double reach = contact + e.skin[i] + e.skin[j];
-        if (!(pair_distance2(_r, i, j) < reach * reach))
-            continue;
-        e.near.first[kept] = i;
-        e.near.second[kept] = j;
-        ++kept;
-        ++e.start[i + 1];
-        ++e.start[j + 1];
-    }
-    e.near.first.resize(kept);
-    e.near.second.resize(kept);
-    for (int i = 0; i < n; ++i)
-        e.start[i + 1] += e.start[i];
-    e.neighbours.resize(2 * kept);
-    std::vector<int>& fill = e.fill;
-    fill.assign(e.start.begin(), e.start.end() - 1);
-    for (std::size_t k = 0; k < kept; ++k) {
-        const int i = e.near.first[k], j = e.near.second[k];
-        e.neighbours[fill[i]++] = j;
-        e.neighbours[fill[j]++] = i;
+        const int column = std::clamp(static_cast<int>(_r.x[i] / e.cell_width), 0, e.columns - 1);
+        const int row = std::clamp(static_cast<int>(_r.y[i] / e.cell_height), 0, e.rows - 1);
+        _enter_cell(i, column, row);
     }
 
     e.queue.clear();
-    // Each pair is predicted once, from its lower index.
+    // Each pair from both sides, since each side looks only until its own exit.
     for (int i = 0; i < n; ++i)
-        _predict(i, 0.0, -1, true);
+        _predict(i, t, -1);
 }
 
 double Simulation::_motion_event_driven(double dt) {
@@ -256,7 +328,6 @@ double Simulation::_motion_event_driven(double dt) {
 
     if (!e.valid || static_cast<int>(e.since.size()) != n) {
         e.since.assign(n, 0.0);
-        e.travel.assign(n, 0.0);
         e.changes.assign(n, 0u);
         // Overlaps that the exact scheme never makes (a larger size, inserted disks) are parted
         // once, and disks standing beyond a wall and moving into it are sent back, both as the
@@ -266,30 +337,21 @@ double Simulation::_motion_event_driven(double dt) {
             _collide_and_part(colliding_);
         _apply_walls();
         e.step_end = 0.0;
-        e.valid = false;
+        _build_calendar(0.0);
+        e.valid = true;
     } else {
         for (auto* list : {&_last_wall_hits.left, &_last_wall_hits.right, &_last_wall_hits.bottom,
                            &_last_wall_hits.top})
             list->clear();
+        if (e.queue.size() > MAX_QUEUED_PER_PARTICLE * (static_cast<std::size_t>(n) + 1))
+            _build_calendar(0.0);
     }
 
     if (step > 0.0) {
-        const double start = e.step_end;
-        e.step_end = start + step;
-        if (!e.valid) {
-            _build_neighbours(start);
-            e.valid = true;
-        }
+        e.step_end = step;
         const long limit = MAX_EVENTS_PER_PARTICLE * (n + 1);
         long handled = 0;
-        for (;;) {
-            const double until = std::min(e.step_end, e.horizon);
-            if (e.queue.empty() || e.queue.front().time > until) {
-                if (e.horizon >= e.step_end)
-                    break;
-                _build_neighbours(e.horizon);
-                continue;
-            }
+        while (!e.queue.empty() && e.queue.front().time <= e.step_end) {
             std::pop_heap(e.queue.begin(), e.queue.end(), later);
             const ContactEvent event = e.queue.back();
             e.queue.pop_back();
@@ -303,28 +365,27 @@ double Simulation::_motion_event_driven(double dt) {
             if (j >= 0) {
                 _advance_to(j, t);
                 _collide_pair(i, j);
+                ++e.changes[i];
                 ++e.changes[j];
-            } else {
-                _hit_wall(i, j);
-            }
-            ++e.changes[i];
-            const double rest = e.horizon - t;
-            const auto overrun = [&](int p) {
-                const double speed = std::sqrt(_v.x[p] * _v.x[p] + _v.y[p] * _v.y[p]);
-                return e.travel[p] + speed * rest > e.skin[p];
-            };
-            if (overrun(i) || (j >= 0 && overrun(j))) {
-                _build_neighbours(t);
-                continue;
-            }
-            _predict(i, t, j, false);
-            if (j >= 0) {
                 // The pair has just parted, so it is left out of both predictions.
-                _predict(j, t, i, false);
+                _predict(i, t, j);
+                _predict(j, t, i);
+            } else if (j >= WALL_TOP) {
+                _hit_wall(i, j);
+                ++e.changes[i];
+                _predict(i, t, -1);
+            } else {
+                _cross_into_next_cell(i, t, j);
             }
         }
-        for (int i = 0; i < n; ++i)
+        // Every disk to the end of the step, which becomes the calendar's new origin.
+        for (int i = 0; i < n; ++i) {
             _advance_to(i, e.step_end);
+            e.since[i] = 0.0;
+        }
+        for (ContactEvent& event : e.queue)
+            event.time -= e.step_end;
+        e.step_end = 0.0;
         ledger_.elapsed += step;
     }
     // A disk may meet the same wall twice in a step; the lists name each disk once, in order.

@@ -200,9 +200,16 @@ class Simulation {
     // and gets the wall's rule; the hit lists are replaced. True when any particle was hit.
     bool _apply_walls();
     // Event-driven helpers (event_driven.cpp).
-    void _build_neighbours(double t);
+    void _build_calendar(double t);
     void _advance_to(int i, double t);
-    void _predict(int i, double t, int skip, bool higher_only);
+    void _queue_event(double time, int i, int other);
+    void _enter_cell(int i, int column, int row);
+    void _leave_cell(int i);
+    void _predict(int i, double t, int skip);
+    double _predict_exit(int i, double t, double x, double y);
+    void _predict_contacts(int i, double t, double x, double y, int c0, int c1, int r0, int r1,
+                           int skip, double until);
+    void _cross_into_next_cell(int i, double t, int exit);
     void _collide_pair(int i, int j);
     void _hit_wall(int i, int wall);
     void _count_midplane_crossing(int i, double c_before, double c_after);

@@ -136,8 +136,8 @@ void PrintTo(const WallTemperatureCase& c, std::ostream* os) {
 
 class EventDrivenWalls : public ::testing::TestWithParam<WallTemperatureCase> {};
 
-// Between two 500 K Maxwell walls the exact gas sits at 500 K at every step length: 60 time units
-// with 200 disks, 24 with 500.
+// Between two 500 K Maxwell walls the exact gas sits at 500 K at every step length: 120 time
+// units with 200 disks, 48 with 500.
 TEST_P(EventDrivenWalls, GasTakesTheWallsTemperatureAtAnyStep) {
     const WallTemperatureCase& c = GetParam();
     Random::shared().seed(static_cast<std::uint64_t>(c.particles * 100 + c.time_scale * 10));
@@ -145,9 +145,10 @@ TEST_P(EventDrivenWalls, GasTakesTheWallsTemperatureAtAnyStep) {
                    {500.0, 500.0, WallModel::maxwell}, {}, Integrator::event_driven);
     gas.set_box_width(3.35);
     gas.set_time_scale(c.time_scale);
-    // The mean of a run this long scatters by about 0.5 % from seed to seed (the gas's energy
-    // wanders with its exchanges with the walls); the fixed step at scale 1.99 sits 3 % high.
-    const double time = (testing::UNDER_ADDRESS_SANITIZER ? 0.25 : 1.0) * 12000.0 / c.particles;
+    // The mean of a run this long scatters by about 0.4 % from seed to seed (the gas's energy
+    // wanders with its exchanges with the walls: at half the length, six seeds gave 492–504 K);
+    // the fixed step at scale 1.99 sits 3 % high.
+    const double time = (testing::UNDER_ADDRESS_SANITIZER ? 0.125 : 1.0) * 24000.0 / c.particles;
     const int steps = static_cast<int>(time / gas.dt());
     for (int step = 0; step < steps / 20; ++step)
         gas.next();
