@@ -10,7 +10,9 @@ each with its own fixed seed), runs them, and writes into docs/theory/data/:
 Every file starts with the commands it was made from ("% command: ..."), which the test
 suite compares with tools/theory_data.list.
 
-Usage: tools/theory_data.py [--lab PATH] [--jobs N]   (or `make theory-data`)
+Usage: tools/theory_data.py [--lab PATH] [--jobs N] [--keep DIR]   (or `make theory-data`)
+With --keep the runs' folders stay in DIR, and a run whose folder there was made by the same
+command is not run again.
 """
 
 import argparse
@@ -69,7 +71,7 @@ def fmt(value, digits=3, lang="en"):
         decimals = max(0, digits - 1 - exponent)
         text = f"{value:.{decimals}f}"
         text = text.replace("-", "\u2212") if text.startswith("-") else text
-        return text.replace(".", ",") if lang == "ru" else text
+        return text.replace(".", "{,}") if lang == "ru" else text
     mantissa = value / 10**exponent
     m = f"{mantissa:.{digits - 1}f}"
     if lang == "ru":
@@ -93,7 +95,7 @@ def fmt_err(value, err, lang="en"):
         return f"${sv}\\cdot10^{{{scale}}}$", f"${se}\\cdot10^{{{scale}}}$"
     sv, se = f"{value:.{decimals}f}", f"{err:.{decimals}f}"
     if lang == "ru":
-        sv, se = sv.replace(".", ","), se.replace(".", ",")
+        sv, se = sv.replace(".", "{,}"), se.replace(".", "{,}")
     return sv.replace("-", "\u2212"), se
 
 
@@ -105,7 +107,7 @@ def percent(value, lang="en"):
         text = "0"
     text = text.replace("-", "\u2212")
     if lang == "ru":
-        text = text.replace(".", ",")
+        text = text.replace(".", "{,}")
     return f"{text}\\,\\%"
 
 
@@ -118,6 +120,20 @@ def chi_disks(phi):
 
 def kappa_ce(T, d):
     return 2 * KB / d * math.sqrt(KB * T / (math.pi * MASS))
+
+
+def enskog_collisional_share(phi):
+    """Enskog's share of the heat flux handed on within collisions, for hard disks at the packing
+    fraction phi: the collisional part of kappa over the whole (both in units of kappa_0)."""
+    chi = chi_disks(phi)
+    kinetic = (1 + 1.5 * phi * chi) / chi
+    collisional = 1.5 * phi * (1 + 1.5 * phi * chi) + 4 / math.pi * phi * phi * chi
+    return collisional / (kinetic + collisional)
+
+
+def one_way_rate(n, T):
+    """Disks crossing a line in one direction, per unit length and time, in two dimensions."""
+    return n * math.sqrt(KB * T / (2 * math.pi * MASS))
 
 
 def step_ratio(T, step, d):
@@ -141,6 +157,7 @@ def calc_numbers(W):
         "calc/lambda": (lam, 2),
         "calc/Kn": (lam / W, 2),
         "calc/invKn": (W / lam, 2),
+        "calc/invKn2": ((W / lam) ** 2, 2),
         "calc/chi": (chi_disks(phi), 3),
         "calc/kappa0": (kappa_ce(T, d), 3),
     }
@@ -192,10 +209,18 @@ def _is_number(text):
 def run_one(lab, name, args, scratch):
     folder = os.path.join(scratch, name)
     command = [lab] + args + ["--output", folder, "--quiet"]
-    done = subprocess.run(command, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError(f"{name}: {' '.join(command)} failed ({done.returncode}):\n"
-                           f"{done.stderr}")
+    stamp = os.path.join(folder, "command.txt")
+    made_by = None
+    if os.path.exists(stamp):
+        with open(stamp, encoding="utf-8") as f:
+            made_by = f.read()
+    if made_by != " ".join(args):
+        done = subprocess.run(command, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"{name}: {' '.join(command)} failed ({done.returncode}):\n"
+                               f"{done.stderr}")
+        with open(stamp, "w", encoding="utf-8") as f:
+            f.write(" ".join(args))
     return {
         "summary": read_csv(os.path.join(folder, "summary.csv"))[0],
         "series": read_csv(os.path.join(folder, "timeseries.csv")),
@@ -230,13 +255,14 @@ def block_mean(values, blocks):
     return mean, math.sqrt(var / blocks)
 
 
-def screen_readings(run):
-    """What the heat line would show at the end of each non-overlapping 5-unit window: 100 times
-    the meter's heat in that window. Returns their mean and standard deviation."""
+def screen_readings(run, window=WINDOW):
+    """What the heat line would show at the end of each non-overlapping window (5 units on the
+    screen): 100 times the meter's heat in that window. Returns their mean and standard
+    deviation."""
     series = run["series"]
     readings, start = [], 0
     for i, row in enumerate(series):
-        if row["time"] - series[start]["time"] >= WINDOW - 1e-9:
+        if row["time"] - series[start]["time"] >= window - 1e-9:
             readings.append(SCREEN_FACTOR * (row["cumulative_heat"] - series[start]["cumulative_heat"]))
             start = i
     mean = sum(readings) / len(readings)
@@ -286,12 +312,17 @@ def derive(results, runs):
     for key, (value, digits) in calc_numbers(W).items():
         put(key, value, digits=digits)
 
-    for name in ("eqmax200", "eqmax500", "eqfix200", "eqfix500"):
+    for name in ("eqmax200", "eqmax500", "eqfix200", "eqfix500", "eqmax200x", "eqmax500x"):
         T, err = gas_temperature(results[name])
         put(f"{name}/Tgas", T, err)
         put(f"{name}/ratio", T / results[name]["summary"]["T_left"], digits=2)
 
-    for name in ("hcmax", "hcfix"):
+    # Next to a fixed-speed wall the gas is warmer than in the bulk.
+    s = results["eqfix500"]["summary"]
+    put("eqfix500/Tlayer", 0.5 * (s["T_near_left"] + s["T_near_right"]), digits=3)
+    put("eqfix500/Tbulk", s["T_middle"], s["T_middle_error"])
+
+    for name in ("hcmax", "hcfix", "hcmaxx"):
         s = results[name]["summary"]
         put(f"{name}/Thot", s["T_near_left"], s["T_near_left_error"])
         put(f"{name}/Tmid", s["T_middle"], s["T_middle_error"])
@@ -304,6 +335,14 @@ def derive(results, runs):
         put(f"{name}/numerical", s["numerical_rate"])
         put(f"{name}/kappaeff", s["kappa_eff"], s["kappa_eff_error"])
         put(f"{name}/kappace", s["kappa_chapman_enskog"])
+        put(f"{name}/total", s["total_flux"], s["total_flux_error"])
+        if name != "hcfix":
+            put(f"{name}/kappabulk", s["kappa_bulk"], s["kappa_bulk_error"])
+            put(f"{name}/kappaenskog", s["kappa_enskog"])
+            put(f"{name}/bulkratio", s["kappa_bulk"] / s["kappa_enskog"],
+                s["kappa_bulk_error"] / s["kappa_enskog"])
+            put(f"{name}/effratio", s["kappa_eff"] / s["kappa_chapman_enskog"], digits=2)
+            put(f"{name}/packing", s["packing"], digits=2)
         nratio, Tratio = halves(results[name])
         put(f"{name}/nratio", nratio, digits=3)
         put(f"{name}/Tratio", Tratio, digits=3)
@@ -311,6 +350,18 @@ def derive(results, runs):
     # Worksheet: what the heat line shows, and the scatter of one reading.
     _, sd, _ = screen_readings(results["eqmax200"])
     put("ws/eq/screen_err", sd, digits=2)
+    # The scatter of the heat line at equal walls against the window's length, and what the
+    # estimate for independent crossings would give for the 5-unit window.
+    for window in (0.5, 5.0, 20.0):
+        _, sd, _ = screen_readings(results["noise200"], window)
+        put(f"noise/{window:g}", sd, digits=2)
+    _, sd, _ = screen_readings(results["eqmax500"])
+    put("ws/eq500/screen_err", sd, digits=2)
+    for N in (200, 500):
+        T = 500.0
+        rate = one_way_rate(N / W, T)
+        put(f"noise/estimate{N}", SCREEN_FACTOR * KB * T * math.sqrt(7.5 * rate * 1.0 * WINDOW),
+            digits=3)
     mean, sd, _ = screen_readings(results["hcmax"])
     put("ws/hc/screen", mean, digits=3)
     put("ws/hc/screen_err", sd, digits=2)
@@ -326,20 +377,37 @@ def derive(results, runs):
     for size in ("0.5", "1.0", "1.7"):
         put(f"ws/size/{size}", screen(f"size{size}"), digits=3)
     for label, name in (("0.5", "speed0.5"), ("1", "hcmax"), ("1.9", "speed1.9"),
-                        ("6", "hcmax")):
+                        ("6", "speed6")):
         put(f"ws/speed/{label}", screen(name), digits=3)
     s = results["hcmax"]["summary"]
     put("ws/hits", math.sqrt(s["T_near_left"] / s["T_near_right"]), digits=2)
 
-    # Collisional share by particle count.
+    put("ws/N/rise_pct", screen("n500") / screen("hcmax") - 1, digits=2)
+
+    # Collisional share by particle count, with both integrators and by Enskog's theory, and the
+    # temperature jumps at the walls.
     table = []
     for N, name in ((20, "n20"), (50, "n50"), (100, "n100"), (200, "hcmax"), (500, "n500")):
         s = results[name]["summary"]
+        exact = results["hcmaxx" if N == 200 else f"n{N}x"]["summary"]
         share = s["collisional"] / s["total_flux"]
+        exact_share = exact["collisional"] / exact["total_flux"]
+        enskog = enskog_collisional_share(exact["packing"])
         lam = 1 / (2 * math.sqrt(2) * (N / W) * 2 * BASE_RADIUS * s["size_scale"])
-        table.append((N, lam / W, s, share))
+        table.append({"N": N, "Kn": lam / W, "fixed": s, "exact": exact, "share": share,
+                      "exact_share": exact_share, "enskog": enskog})
         put(f"n{N}/collshare", share, digits=2)
+        put(f"n{N}x/collshare", exact_share, digits=2)
+        put(f"n{N}/enskogshare", enskog, digits=2)
+        if N in (200, 500):
+            kappa_ratio = exact["kappa_enskog"] / exact["kappa_chapman_enskog"]
+            put(f"enskog/gain{N}_pct", kappa_ratio - 1, digits=2)
     return numbers, table
+
+
+def step_runs():
+    """The runs of the table of kappa against the step: (scale, fixed-step run, exact run)."""
+    return (("0.25", "step0.25", "step0.25x"), ("1", "hcmax", "hcmaxx"), ("2", "step2", "step2x"))
 
 
 def write_outputs(results, runs, numbers, table):
@@ -348,7 +416,7 @@ def write_outputs(results, runs, numbers, table):
         lines = [head]
         for key in sorted(numbers):
             value, err, digits = numbers[key]
-            if key.endswith("collshare"):
+            if key.endswith(("share", "_pct")):
                 lines.append(f"\\KvSet{{{key}}}{{{percent(value, lang)}}}")
                 continue
             if err is not None:
@@ -363,6 +431,8 @@ def write_outputs(results, runs, numbers, table):
                 lines.append(f"\\KvSet{{{key}}}{{{fmt(value, digits, lang)}}}")
         write(os.path.join(OUT, f"numbers_{lang}.tex"), "\n".join(lines) + "\n")
         write(os.path.join(OUT, f"table_particles_{lang}.tex"), head + particles_table(table, lang))
+        write(os.path.join(OUT, f"table_jumps_{lang}.tex"), head + jumps_table(table, lang))
+        write(os.path.join(OUT, f"table_kappa_{lang}.tex"), head + kappa_table(results, lang))
         write(os.path.join(OUT, f"table_step_{lang}.tex"), head + step_table(lang))
         write(os.path.join(OUT, f"provenance_{lang}.tex"), head + provenance(runs, lang))
     for which, name in (("hot", "hcmax"), ("eq", "eqmax200")):
@@ -381,16 +451,59 @@ def write_outputs(results, runs, numbers, table):
 def particles_table(table, lang):
     heads = {
         "en": ["$N$", "$\\mathrm{Kn}$", "meter $q_{\\mathrm{kin}}$",
-               "collisions $q_{\\mathrm{coll}}$", "share"],
+               "collisions $q_{\\mathrm{coll}}$", "exact", "fixed step", "Enskog"],
         "ru": ["$N$", "$\\mathrm{Kn}$", "измеритель $q_{\\mathrm{kin}}$",
-               "столкновения $q_{\\mathrm{coll}}$", "доля"],
+               "столкновения $q_{\\mathrm{coll}}$", "точно", "шаг", "Энског"],
     }[lang]
-    lines = ["\\begin{tabular}{@{}rrccr@{}}", "\\toprule", " & ".join(heads) + " \\\\", "\\midrule"]
-    for N, kn, s, share in table:
+    share = {"en": "share of $q_{\\mathrm{coll}}$", "ru": "доля $q_{\\mathrm{coll}}$"}[lang]
+    lines = ["\\begin{tabular}{@{}rrccrrr@{}}", "\\toprule",
+             f" & & & & \\multicolumn{{3}}{{c}}{{{share}}} \\\\",
+             "\\cmidrule(l){5-7}", " & ".join(heads) + " \\\\", "\\midrule"]
+    for row in table:
+        s = row["exact"]
         q, qe = fmt_err(s["flux"], s["flux_error"], lang)
         c, ce = fmt_err(s["collisional"], s["collisional_error"], lang)
-        lines.append(f"{N} & {fmt(kn, 2, lang)} & {q}${{}}\\pm{{}}${qe} & {c}${{}}\\pm{{}}${ce} & "
-                     f"{percent(share, lang)} \\\\")
+        lines.append(f"{row['N']} & {fmt(row['Kn'], 2, lang)} & {q}${{}}\\pm{{}}${qe} & "
+                     f"{c}${{}}\\pm{{}}${ce} & {percent(row['exact_share'], lang)} & "
+                     f"{percent(row['share'], lang)} & {percent(row['enskog'], lang)} \\\\")
+    lines += ["\\bottomrule", "\\end{tabular}"]
+    return "\n".join(lines) + "\n"
+
+
+def jumps_table(table, lang):
+    """The temperature jumps at the two Maxwell walls against the number of disks (1400 K and
+    300 K, exact integrator): wall temperature minus the gas in the strip next to the wall."""
+    heads = {"en": ["$N$", "$\\mathrm{Kn}$", "hot wall", "cold wall"],
+             "ru": ["$N$", "$\\mathrm{Kn}$", "горячая стенка", "холодная стенка"]}[lang]
+    kelvin = {"en": "K", "ru": "К"}[lang]
+    lines = ["\\begin{tabular}{@{}rrrr@{}}", "\\toprule", " & ".join(heads) + " \\\\",
+             "\\midrule"]
+    for row in table:
+        s = row["exact"]
+        hot = s["T_left"] - s["T_near_left"]
+        cold = s["T_near_right"] - s["T_right"]
+        lines.append(f"{row['N']} & {fmt(row['Kn'], 2, lang)} & {hot:.0f}\\,{kelvin} & "
+                     f"{cold:.0f}\\,{kelvin} \\\\")
+    lines += ["\\bottomrule", "\\end{tabular}"]
+    return "\n".join(lines) + "\n"
+
+
+def kappa_table(results, lang):
+    """kappa_bulk / kappa_Enskog against the step, for both integrators."""
+    heads = {"en": ["step", "fixed step", "exact (event-driven)"],
+             "ru": ["шаг", "фиксированный шаг", "точный (по событиям)"]}[lang]
+    lines = ["\\begin{tabular}{@{}lcc@{}}", "\\toprule", " & ".join(heads) + " \\\\",
+             "\\midrule"]
+    for scale, fixed, exact in step_runs():
+        step = results[fixed]["summary"]["time_step"]
+        cells = []
+        for name in (fixed, exact):
+            s = results[name]["summary"]
+            v, e = fmt_err(s["kappa_bulk"] / s["kappa_enskog"], s["kappa_bulk_error"] / s["kappa_enskog"], lang)
+            cells.append(f"{v}${{}}\\pm{{}}${e}")
+        comma = (lambda text: text.replace(".", "{,}")) if lang == "ru" else (lambda text: text)
+        label = f"{comma(f'{step:g}')} ($\\times{comma(scale)}$)"
+        lines.append(f"{label} & {cells[0]} & {cells[1]} \\\\")
     lines += ["\\bottomrule", "\\end{tabular}"]
     return "\n".join(lines) + "\n"
 
@@ -428,11 +541,14 @@ def main():
     parser.add_argument("--lab", default=os.environ.get(
         "KELVARIUM_LAB", os.path.join(ROOT, "build", "kelvarium-lab")))
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--keep", help="folder for the runs' outputs, reused when unchanged")
     options = parser.parse_args()
     if not os.access(options.lab, os.X_OK):
         sys.exit(f"theory_data: {options.lab} not found; build it first (make build)")
     runs = read_list()
-    with tempfile.TemporaryDirectory() as scratch:
+    with tempfile.TemporaryDirectory() as temporary:
+        scratch = options.keep or temporary
+        os.makedirs(scratch, exist_ok=True)
         with ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
             futures = {name: pool.submit(run_one, options.lab, name, args, scratch)
                        for name, args in runs}
