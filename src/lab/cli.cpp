@@ -17,6 +17,7 @@
 #include "lab/kinetic_theory.h"
 #include "lab/manifest.h"
 #include "lab/progress.h"
+#include "lab/shard.h"
 #include "lab/sweep.h"
 #include "lab/tables.h"
 #include "platform/files.h"
@@ -280,11 +281,14 @@ void finish_options(CommonOptions& o) {
 // leaves a record of what is its own.
 class Record {
   public:
-    Record(const fs::path& folder, const CommonOptions& o) : folder_(folder) {
+    Record(const fs::path& folder, const std::vector<std::string>& command,
+           const ExperimentSettings& settings, const std::string& shard = "")
+        : folder_(folder) {
         remove_previous_results(folder_);
-        manifest_.command = o.command;
-        manifest_.seed = o.settings.seed;
-        manifest_.integrator = integrator_name(o.settings.integrator);
+        manifest_.command = command;
+        manifest_.seed = settings.seed;
+        manifest_.integrator = integrator_name(settings.integrator);
+        manifest_.shard = shard;
         manifest_.started = utc_now();
         write_manifest(folder_, manifest_);
     }
@@ -386,7 +390,7 @@ int run_command(CommonOptions& o) {
     check_settings(o.settings);
     const fs::path folder = o.output;
     prepare_output(folder);
-    Record record(folder, o);
+    Record record(folder, o.command, o.settings);
 
     Progress progress(Progress::mode_for(o.quiet), {o.settings.warmup + o.settings.time});
     ExperimentResult result;
@@ -444,6 +448,7 @@ struct SweepOptions {
     std::string vary;
     std::string values;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string shard;
 };
 
 std::string axis_label(SweepParameter p, double base_radius) {
@@ -549,89 +554,25 @@ void draw_sweep_figure(const fs::path& folder, SweepParameter p, const Experimen
         save_figure(folder / "sweep", {panel});
 }
 
-int sweep_command(CommonOptions& o, SweepOptions& w) {
-    finish_options(o);
-    const std::optional<SweepParameter> parameter = sweep_parameter_from_name(w.vary);
-    if (!parameter)
-        throw BadArgument("--vary: '" + w.vary + "' is not one of " + sweep_parameter_names());
-    std::vector<std::string> values;
-    try {
-        values = parse_sweep_values(*parameter, w.values);
-    } catch (const std::invalid_argument& e) {
-        throw BadArgument(e.what());
-    }
-    std::vector<ExperimentSettings> points;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string where = "point " + std::to_string(i + 1) + " (" + values[i] + "): ";
-        // A count is checked as a number, before it is made a count.
-        if (*parameter == SweepParameter::particles)
-            check_particles(parse_number(values[i]).value_or(0.0), where);
-        ExperimentSettings s;
-        try {
-            s = with_value(o.settings, *parameter, values[i]);
-        } catch (const std::invalid_argument& e) {
-            throw BadArgument(std::string("--values: ") + e.what());
-        }
-        s.seed = o.settings.seed + i;
-        check_settings(s, where);
-        points.push_back(s);
-    }
-    const fs::path folder = o.output;
-    prepare_output(folder);
-    Record record(folder, o);
+std::string sweep_table(const SweepPlan& plan, const std::vector<ExperimentSettings>& points,
+                        const std::map<int, Summary>& done) {
+    const std::string name = sweep_parameter_name(plan.parameter);
+    std::string text = sweep_header();
+    for (const auto& [index, summary] : done)
+        text += sweep_row(index + 1, name, plan.values[index], points[index], summary);
+    return text;
+}
 
-    const std::string name = sweep_parameter_name(*parameter);
-    std::vector<double> per_point;
-    for (const ExperimentSettings& s : points)
-        per_point.push_back(s.warmup + s.time);
-    Progress progress(Progress::mode_for(o.quiet), per_point);
-    std::map<int, Summary> done;
-    // The rows sweep.csv holds: a point whose row could not be written is not among them.
-    std::size_t done_rows = 0;
-    const auto write_table = [&] {
-        std::string text = sweep_header();
-        for (const auto& [index, summary] : done)
-            text += sweep_row(index + 1, name, values[index], points[index], summary);
-        write_file_atomic(folder / "sweep.csv", text);
-        done_rows = done.size();
-        record.wrote({"sweep.csv"});
-    };
-    // The table exists from the start, so even a sweep stopped before its first point leaves a
-    // valid (empty) file.
-    write_table();
-    try {
-        run_points(
-            points, w.jobs, interrupted,
-            [&](int index, const ExperimentResult& result) {
-                done[index] = result.summary;
-                write_table();
-                char line[200];
-                std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g",
-                              index + 1, points.size(), name.c_str(), values[index].c_str(),
-                              result.summary.total_flux.value, result.summary.total_flux.error);
-                progress.point_finished(index, line);
-            },
-            [&](const std::vector<double>& simulated) { progress.update(simulated); });
-    } catch (const std::exception& e) {
-        progress.finish();
-        const auto* point = dynamic_cast<const PointFailed*>(&e);
-        if (point)
-            std::fprintf(stderr, "Error: point %d (%s = %s): %s\n", point->index + 1, name.c_str(),
-                         values[point->index].c_str(), e.what());
-        else
-            std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
-        std::fprintf(stderr,
-                     "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
-                     done_rows, points.size(), (folder / "sweep.csv").string().c_str());
-        record.end("failed");
-        return EXIT_FAILED;
-    }
-    progress.finish();
-
+// The fit and the figure of a sweep's finished points, and the last word on its files; one
+// machine's sweep and a merge of shards end here alike. Returns the exit status.
+int finish_sweep(const fs::path& folder, const SweepPlan& plan,
+                 const std::vector<ExperimentSettings>& points, const std::map<int, Summary>& done,
+                 Record& record) {
+    const double width = plan.base.box_width;
     LineFit fit;
     const bool draw = figure_devices_available();
     if (!done.empty()) {
-        draw_sweep_figure(folder, *parameter, o.settings, points, done, &fit, draw);
+        draw_sweep_figure(folder, plan.parameter, plan.base, points, done, &fit, draw);
         if (draw)
             record.wrote({"sweep.svg", "sweep.png"});
     }
@@ -644,12 +585,11 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
                 format_number(fit.slope.value) + ',' + format_number(fit.slope.error) + ',' +
                 format_number(fit.intercept.value) + ',' + format_number(fit.intercept.error) +
                 ',' + format_number(fit.chi2_per_dof) + ',' +
-                format_number(fit.slope.value * o.settings.box_width) + ',' +
-                format_number(fit.slope.error * o.settings.box_width) + ',' +
-                std::to_string(done.size()) + ',' + std::to_string(points.size()) + '\n');
+                format_number(fit.slope.value * width) + ',' +
+                format_number(fit.slope.error * width) + ',' + std::to_string(done.size()) + ',' +
+                std::to_string(points.size()) + '\n');
         record.wrote({"sweep_fit.csv"});
-        std::printf("%s%s\n", partial ? "partial " : "",
-                    fit_text(fit, o.settings.box_width).c_str());
+        std::printf("%s%s\n", partial ? "partial " : "", fit_text(fit, width).c_str());
     }
     if (!draw)
         report_missing_devices(folder);
@@ -664,6 +604,236 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     std::printf("Files in %s: sweep.csv%s sweep.svg sweep.png\n", folder.string().c_str(),
                 fit.valid ? " sweep_fit.csv" : "");
     return 0;
+}
+
+int sweep_command(CommonOptions& o, SweepOptions& w) {
+    finish_options(o);
+    const std::optional<SweepParameter> parameter = sweep_parameter_from_name(w.vary);
+    if (!parameter)
+        throw BadArgument("--vary: '" + w.vary + "' is not one of " + sweep_parameter_names());
+    std::optional<Shard> shard;
+    if (!w.shard.empty()) {
+        shard = parse_shard(w.shard);
+        if (!shard)
+            throw BadArgument("--shard: '" + w.shard +
+                              "' is not K/N with whole numbers 0 <= K < N (N at most 100000)");
+    }
+    SweepPlan plan;
+    plan.parameter = *parameter;
+    plan.base = o.settings;
+    try {
+        plan.values = parse_sweep_values(*parameter, w.values);
+    } catch (const std::invalid_argument& e) {
+        throw BadArgument(e.what());
+    }
+    // Every point is checked, also those of other shards: the shards of one sweep fail alike.
+    std::vector<ExperimentSettings> points;
+    for (std::size_t i = 0; i < plan.values.size(); ++i) {
+        const std::string where = "point " + std::to_string(i + 1) + " (" + plan.values[i] + "): ";
+        // A count is checked as a number, before it is made a count.
+        if (*parameter == SweepParameter::particles)
+            check_particles(parse_number(plan.values[i]).value_or(0.0), where);
+        ExperimentSettings s;
+        try {
+            s = point_settings(plan, static_cast<int>(i));
+        } catch (const std::invalid_argument& e) {
+            throw BadArgument(std::string("--values: ") + e.what());
+        }
+        check_settings(s, where);
+        points.push_back(s);
+    }
+    // The points this command runs, by their index in the whole sweep.
+    std::vector<int> mine;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i)
+        if (!shard || shard->holds(i))
+            mine.push_back(i);
+    std::vector<ExperimentSettings> to_run;
+    for (const int i : mine)
+        to_run.push_back(points[i]);
+
+    const fs::path folder = o.output;
+    prepare_output(folder);
+    Record record(folder, o.command, o.settings, shard ? shard_text(*shard) : "");
+
+    const std::string name = sweep_parameter_name(*parameter);
+    std::vector<double> per_point;
+    for (const ExperimentSettings& s : to_run)
+        per_point.push_back(s.warmup + s.time);
+    Progress progress(Progress::mode_for(o.quiet), per_point);
+    std::map<int, Summary> done;
+    // The rows sweep.csv holds: a point whose row could not be written is not among them.
+    std::size_t done_rows = 0;
+    const auto write_table = [&] {
+        write_file_atomic(folder / "sweep.csv", sweep_table(plan, points, done));
+        done_rows = done.size();
+        record.wrote({"sweep.csv"});
+    };
+    // The table exists from the start, so even a sweep stopped before its first point leaves a
+    // valid (empty) file.
+    write_table();
+    try {
+        run_points(
+            to_run, w.jobs, interrupted,
+            [&](int local, const ExperimentResult& result) {
+                const int index = mine[local];
+                done[index] = result.summary;
+                write_table();
+                char line[200];
+                std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g",
+                              index + 1, points.size(), name.c_str(), plan.values[index].c_str(),
+                              result.summary.total_flux.value, result.summary.total_flux.error);
+                progress.point_finished(local, line);
+            },
+            [&](const std::vector<double>& simulated) { progress.update(simulated); });
+    } catch (const std::exception& e) {
+        progress.finish();
+        const auto* point = dynamic_cast<const PointFailed*>(&e);
+        if (point) {
+            const int index = mine[point->index];
+            std::fprintf(stderr, "Error: point %d (%s = %s): %s\n", index + 1, name.c_str(),
+                         plan.values[index].c_str(), e.what());
+        } else {
+            std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
+        }
+        std::fprintf(stderr,
+                     "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
+                     done_rows, to_run.size(), (folder / "sweep.csv").string().c_str());
+        record.end("failed");
+        return EXIT_FAILED;
+    }
+    progress.finish();
+    if (!shard)
+        return finish_sweep(folder, plan, points, done, record);
+
+    // A shard keeps its points for the merge; a fit or a figure of a part would mislead.
+    write_shard(folder, {plan, *shard, done});
+    record.wrote({SHARD_FILE});
+    const bool partial = done.size() < to_run.size();
+    record.end(partial ? "interrupted" : "complete");
+    if (partial) {
+        std::fprintf(stderr, "Interrupted: %zu of %zu points of shard %s finished.\n", done.size(),
+                     to_run.size(), shard_text(*shard).c_str());
+        return interrupted.load() ? EXIT_INTERRUPTED : EXIT_FAILED;
+    }
+    std::printf("Shard %s: %zu of %zu points in %s; join the shards with kelvarium-lab merge.\n",
+                shard_text(*shard).c_str(), done.size(), points.size(), folder.string().c_str());
+    return 0;
+}
+
+struct MergeOptions {
+    std::vector<std::string> command;
+    std::vector<std::string> folders;
+    std::string output;
+};
+
+// One shard's folder as the merge found it.
+struct FoundShard {
+    fs::path folder;
+    Manifest manifest;
+    ShardRecord record;
+};
+
+FoundShard read_shard_folder(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw BadArgument(folder.string() + " is not a folder");
+    if (!fs::exists(folder / MANIFEST_FILE, ec))
+        throw BadArgument(folder.string() + " holds no " + MANIFEST_FILE +
+                          ": not an output folder of kelvarium-lab sweep --shard");
+    FoundShard found{folder, {}, {}};
+    try {
+        found.manifest = read_manifest(folder);
+    } catch (const std::exception& e) {
+        throw BadArgument(error_text(e));
+    }
+    if (found.manifest.shard.empty())
+        throw BadArgument(folder.string() + " holds no shard: its command ran without --shard");
+    if (found.manifest.status != "complete")
+        throw BadArgument(folder.string() + ": shard " + found.manifest.shard + " is " +
+                          found.manifest.status + ", not complete; run it again before merging");
+    try {
+        found.record = read_shard(folder);
+    } catch (const std::exception& e) {
+        throw BadArgument(e.what());
+    }
+    if (shard_text(found.record.shard) != found.manifest.shard)
+        throw BadArgument(folder.string() + ": the manifest names shard " + found.manifest.shard +
+                          ", " + SHARD_FILE + " shard " + shard_text(found.record.shard));
+    for (int i = 0; i < static_cast<int>(found.record.plan.values.size()); ++i)
+        if (found.record.shard.holds(i) && !found.record.done.count(i))
+            throw BadArgument(folder.string() + ": point " + std::to_string(i + 1) + " of shard " +
+                              found.manifest.shard + " is missing");
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+// Refuses shards that are not the whole of one sweep, each once.
+void check_shards_agree(const std::vector<FoundShard>& shards) {
+    const FoundShard& first = shards.front();
+    const std::string first_name = first.folder.string();
+    std::map<int, fs::path> seen;
+    for (const FoundShard& s : shards) {
+        const std::string name = s.folder.string();
+        if (s.manifest.version != first.manifest.version)
+            throw BadArgument(name + " was written by version " + s.manifest.version + ", " +
+                              first_name + " by version " + first.manifest.version +
+                              "; the shards of one sweep must be run by one version");
+        const std::vector<std::string> command = command_without_shard(s.manifest.command);
+        if (command != command_without_shard(first.manifest.command))
+            throw BadArgument(name + " and " + first_name + " ran different sweeps:\n  " +
+                              joined(command) + "\n  " +
+                              joined(command_without_shard(first.manifest.command)));
+        if (s.record.shard.count != first.record.shard.count)
+            throw BadArgument(name + " is shard " + s.manifest.shard + ", " + first_name +
+                              " shard " + first.manifest.shard +
+                              "; the shards of one sweep share their N");
+        if (plan_to_json(s.record.plan) != plan_to_json(first.record.plan))
+            throw BadArgument(name + " and " + first_name +
+                              " ran the same command with different settings; were their "
+                              "configuration files the same?");
+        const auto [at, added] = seen.emplace(s.record.shard.index, s.folder);
+        if (!added)
+            throw BadArgument("shard " + s.manifest.shard +
+                              " is given twice: " + at->second.string() + " and " + name);
+    }
+    std::string missing;
+    for (int k = 0; k < first.record.shard.count; ++k)
+        if (!seen.count(k))
+            missing += (missing.empty() ? "" : ", ") + shard_text({k, first.record.shard.count});
+    if (!missing.empty())
+        throw BadArgument("shards missing: " + missing + "; every shard of the sweep is needed");
+}
+
+int merge_command(const MergeOptions& m) {
+    std::vector<FoundShard> shards;
+    for (const std::string& folder : m.folders)
+        shards.push_back(read_shard_folder(folder));
+    check_shards_agree(shards);
+    const fs::path folder = m.output;
+    std::error_code ec;
+    for (const FoundShard& s : shards)
+        if (fs::equivalent(folder, s.folder, ec))
+            throw BadArgument("the output folder " + folder.string() +
+                              " is one of the shards; merge into a folder of its own");
+    const SweepPlan& plan = shards.front().record.plan;
+    std::map<int, Summary> done;
+    for (const FoundShard& s : shards)
+        done.insert(s.record.done.begin(), s.record.done.end());
+    std::vector<ExperimentSettings> points;
+    for (int i = 0; i < static_cast<int>(plan.values.size()); ++i)
+        points.push_back(point_settings(plan, i));
+
+    prepare_output(folder);
+    Record record(folder, m.command, plan.base);
+    write_file_atomic(folder / "sweep.csv", sweep_table(plan, points, done));
+    record.wrote({"sweep.csv"});
+    return finish_sweep(folder, plan, points, done, record);
 }
 
 }  // namespace
@@ -708,6 +878,21 @@ int lab_main(int argc, char** argv) {
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
 
+    sweep
+        ->add_option("--shard", sweep_only.shard,
+                     "Run only the points whose index is K modulo N (K/N, K from 0), for "
+                     "kelvarium-lab merge to join")
+        ->type_name("K/N");
+
+    MergeOptions merge_options;
+    merge_options.command = command;
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Join the shards of one sweep (sweep --shard K/N) into the files of the whole");
+    merge->add_option("folders", merge_options.folders, "The shards' output folders, all N")
+        ->required();
+    merge->add_option("-o,--output", merge_options.output, "Output folder (created if missing)")
+        ->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -719,6 +904,8 @@ int lab_main(int argc, char** argv) {
     try {
         if (run->parsed())
             return run_command(run_options);
+        if (merge->parsed())
+            return merge_command(merge_options);
         return sweep_command(sweep_options, sweep_only);
     } catch (const BadArgument& e) {
         std::fprintf(stderr, "Error: %s\nRun with --help for more information.\n", e.what());
