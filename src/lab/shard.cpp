@@ -165,12 +165,6 @@ std::string shard_text(const Shard& shard) {
     return std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
 
-ExperimentSettings point_settings(const SweepPlan& plan, int index) {
-    ExperimentSettings s = with_value(plan.base, plan.parameter, plan.values.at(index));
-    s.seed = plan.base.seed + static_cast<std::uint64_t>(index);
-    return s;
-}
-
 Json plan_to_json(const SweepPlan& plan) {
     Json json = Json::object();
     json["parameter"] = sweep_parameter_name(plan.parameter);

@@ -31,18 +31,6 @@ struct Shard {
 std::optional<Shard> parse_shard(const std::string& text);
 std::string shard_text(const Shard& shard);
 
-// Everything that decides a sweep's points: the parameter, its values as texts, and the settings
-// every point starts from (defaults from the configuration included).
-struct SweepPlan {
-    SweepParameter parameter = SweepParameter::T_left;
-    std::vector<std::string> values;
-    ExperimentSettings base;
-};
-
-// The settings of point `index`: the base with the point's value, seeded by its index, so that
-// a point is the same wherever it runs.
-ExperimentSettings point_settings(const SweepPlan& plan, int index);
-
 struct ShardRecord {
     SweepPlan plan;
     Shard shard;
