@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every allocation of a run grows with the count, none with its square (the contact grid has
+// about two cells per disk); the bound keeps a point within minutes, not memory.
+constexpr double MAX_PARTICLES = 10000;
 // The demo's speed slider runs over this range.
 constexpr double SPEED_LOWEST = 0.2;
 constexpr double SPEED_HIGHEST = 6.0;
@@ -81,8 +84,8 @@ ExperimentSettings shipped_defaults() {
 
 // Kept apart so that a sweep can check a count before it becomes one.
 void check_particles(double count, const std::string& where) {
-    require(count >= 2 && count <= 5000, where + "--particles", count,
-            "must be from " + range_text(2, 5000));
+    require(count >= 2 && count <= MAX_PARTICLES, where + "--particles", count,
+            "must be from " + range_text(2, MAX_PARTICLES));
 }
 
 // Every value a simulation needs, checked before the first one starts.
