@@ -17,7 +17,7 @@ PACKAGES := g++ make cmake pkg-config \
 	libcli11-dev libplplot-dev plplot-driver-cairo \
 	dpkg-dev fakeroot file desktop-file-utils appstream lintian \
 	clang libclang-rt-14-dev xvfb libxtst-dev \
-	fonts-roboto python3
+	fonts-roboto python3 parallel
 
 .PHONY: deps configure build build-all run test sanitize-build test-sanitize fuzz package bench theory theory-data format clean
 

@@ -26,6 +26,10 @@ bool plain_name(const std::string& name) {
 
 }  // namespace
 
+std::string program_version() {
+    return KELVARIUM_VERSION;
+}
+
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -46,6 +50,8 @@ void write_manifest(const fs::path& folder, const Manifest& m) {
     json["ended"] = m.ended.empty() ? Json(nullptr) : Json(m.ended);
     json["status"] = m.status;
     json["files"] = m.files;
+    if (!m.shard.empty())
+        json["shard"] = m.shard;
     write_file_atomic(folder / MANIFEST_FILE, dump_pretty(json) + "\n");
 }
 
@@ -62,6 +68,8 @@ Manifest read_manifest(const fs::path& folder) {
         m.ended = json.at("ended").is_null() ? "" : json.at("ended").get<std::string>();
         m.status = json.at("status").get<std::string>();
         m.files = json.at("files").get<std::vector<std::string>>();
+        m.version = json.at("version").get<std::string>();
+        m.shard = json.value("shard", "");
     } catch (const Json::exception& e) {
         throw std::runtime_error((folder / MANIFEST_FILE).string() + ": " + e.what());
     }

@@ -15,6 +15,7 @@ inline constexpr const char* MANIFEST_FILE = "manifest.json";
 
 struct Manifest {
     std::vector<std::string> command;  // the program's arguments, the program's name first
+    std::string version;               // of the program that wrote it; this one's when written
     std::uint64_t seed = 0;
     std::string integrator;
     std::string started;  // UTC, ISO 8601
@@ -22,7 +23,12 @@ struct Manifest {
     std::vector<std::string> files;
     // "running" (also what a command that died leaves), "complete", "interrupted" or "failed".
     std::string status = "running";
+    // "K/N" for one shard of a sweep spread over machines, else empty.
+    std::string shard;
 };
+
+// The program's version, as the manifest records it.
+std::string program_version();
 
 // Removes the files that the folder's manifest lists, then the manifest itself. Only plain
 // names of files in the folder are taken; a manifest that cannot be read removes nothing.

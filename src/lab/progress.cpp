@@ -68,8 +68,8 @@ void Progress::update(const std::vector<double>& simulated) {
         if (points == 1)
             std::fprintf(out_, "%d%% done, about %s left\n", tenth * 10, eta(fraction).c_str());
         else
-            std::fprintf(out_, "%d%% done, %d of %d points finished, about %s left\n",
-                         tenth * 10, finished, points, eta(fraction).c_str());
+            std::fprintf(out_, "%d%% done, %d of %d points finished, about %s left\n", tenth * 10,
+                         finished, points, eta(fraction).c_str());
         std::fflush(out_);
         return;
     }

@@ -149,10 +149,9 @@ ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter par
     ExperimentSettings s = base;
     switch (parameter) {
         case SweepParameter::T_left:
-            s.T_left = number_in(value, "T_left");
-            break;
         case SweepParameter::T_right:
-            s.T_right = number_in(value, "T_right");
+        case SweepParameter::size_scale:
+            set_sweep_value(s, parameter, number_in(value, sweep_parameter_name(parameter)));
             break;
         case SweepParameter::particles: {
             const double count = number_in(value, "particles");
@@ -163,9 +162,6 @@ ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter par
             s.particles = static_cast<int>(count);
             break;
         }
-        case SweepParameter::size_scale:
-            s.size_scale = number_in(value, "size_scale");
-            break;
         case SweepParameter::wall_model: {
             const std::optional<WallModel> model = wall_model_from_name(value);
             if (!model)
@@ -177,11 +173,12 @@ ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter par
     return s;
 }
 
-double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& point) {
+double sweep_value(SweepParameter parameter, const ExperimentSettings& point) {
     switch (parameter) {
         case SweepParameter::T_left:
+            return point.T_left;
         case SweepParameter::T_right:
-            return point.T_left - point.T_right;
+            return point.T_right;
         case SweepParameter::particles:
             return point.particles;
         case SweepParameter::size_scale:
@@ -190,6 +187,50 @@ double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& point)
             return point.wall_model == WallModel::maxwell ? 0.0 : 1.0;
     }
     return 0.0;
+}
+
+void set_sweep_value(ExperimentSettings& s, SweepParameter parameter, double value) {
+    switch (parameter) {
+        case SweepParameter::T_left:
+            s.T_left = value;
+            break;
+        case SweepParameter::T_right:
+            s.T_right = value;
+            break;
+        case SweepParameter::particles:
+            s.particles = static_cast<int>(value);
+            break;
+        case SweepParameter::size_scale:
+            s.size_scale = value;
+            break;
+        case SweepParameter::wall_model:
+            s.wall_model = value == 0.0 ? WallModel::maxwell : WallModel::fixed_speed;
+            break;
+    }
+}
+
+double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& base, double value) {
+    switch (parameter) {
+        case SweepParameter::T_left:
+            return value - base.T_right;
+        case SweepParameter::T_right:
+            return base.T_left - value;
+        case SweepParameter::particles:
+        case SweepParameter::size_scale:
+        case SweepParameter::wall_model:
+            return value;
+    }
+    return 0.0;
+}
+
+double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& point) {
+    return sweep_abscissa(parameter, point, sweep_value(parameter, point));
+}
+
+ExperimentSettings point_settings(const SweepPlan& plan, int index) {
+    ExperimentSettings s = with_value(plan.base, plan.parameter, plan.values.at(index));
+    s.seed = plan.base.seed + static_cast<std::uint64_t>(index);
+    return s;
 }
 
 void run_points(const std::vector<ExperimentSettings>& points, int jobs,

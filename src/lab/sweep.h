@@ -32,9 +32,31 @@ std::vector<std::string> parse_sweep_values(SweepParameter parameter, const std:
 ExperimentSettings with_value(const ExperimentSettings& base, SweepParameter parameter,
                               const std::string& value);
 
+// The swept parameter's value in `point` as a number: the wall model as its index (maxwell 0,
+// fixed_speed 1).
+double sweep_value(SweepParameter parameter, const ExperimentSettings& point);
+
+// `settings` with the parameter set to the number `value`, unchecked, for curves drawn over the
+// swept range: a count is truncated, a wall model is its index.
+void set_sweep_value(ExperimentSettings& settings, SweepParameter parameter, double value);
+
 // The x coordinate of a point in the sweep's figure: ΔT = T_left − T_right for the wall
 // temperatures, the value itself for counts and sizes, the index for the wall model.
 double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& point);
+// The same for `base` with the parameter at `value`, a count not made whole.
+double sweep_abscissa(SweepParameter parameter, const ExperimentSettings& base, double value);
+
+// Everything that decides a sweep's points: the parameter, its values as texts, and the settings
+// every point starts from (defaults from the configuration included).
+struct SweepPlan {
+    SweepParameter parameter = SweepParameter::T_left;
+    std::vector<std::string> values;
+    ExperimentSettings base;
+};
+
+// The settings of point `index`: the base with the point's value, seeded by its index, so that
+// a point is the same wherever it runs.
+ExperimentSettings point_settings(const SweepPlan& plan, int index);
 
 // A point's experiment failed; what() is the reason.
 struct PointFailed : std::runtime_error {

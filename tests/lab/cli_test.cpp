@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -170,6 +171,114 @@ struct BadCall {
     std::string message;  // part of what standard error must say
 };
 
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Two shards run apart and merged give the files of the sweep run on one machine, to the byte;
+// a shard itself draws no fit and no figure of a part of the sweep.
+TEST_F(LabProgram, MergedShardsAreByteIdenticalToOneSweep) {
+    ASSERT_EQ(run(small_sweep(dir_ / "one", "2")), 0) << err();
+    ASSERT_EQ(run(with(small_sweep(dir_ / "s1", "1"), {"--shard", "1/2"})), 0) << err();
+    EXPECT_NE(out().find("Shard 1/2: 1 of 3 points"), std::string::npos) << out();
+    ASSERT_EQ(run(with(small_sweep(dir_ / "s0", "1"), {"--shard=0/2"})), 0) << err();
+    const std::vector<std::string> rows = lines(read(dir_ / "s0" / "sweep.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].rfind("1,T_left,500,", 0), 0u);
+    EXPECT_EQ(rows[2].rfind("3,T_left,1500,", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "s0" / "sweep_fit.csv"));
+    EXPECT_FALSE(fs::exists(dir_ / "s0" / "sweep.svg"));
+    EXPECT_EQ(read_json_object_file(dir_ / "s0" / "manifest.json")["shard"], "0/2");
+
+    ASSERT_EQ(run({"merge", (dir_ / "s1").string(), (dir_ / "s0").string(), "-o",
+                   (dir_ / "merged").string()}),
+              0)
+        << err();
+    EXPECT_NE(out().find("κ_eff"), std::string::npos) << out();
+    for (const char* file : {"sweep.csv", "sweep_fit.csv", "sweep.svg", "sweep.png"})
+        EXPECT_EQ(read(dir_ / "merged" / file), read(dir_ / "one" / file)) << file;
+    const Json manifest = read_json_object_file(dir_ / "merged" / "manifest.json");
+    EXPECT_EQ(manifest["status"], "complete");
+    EXPECT_EQ(manifest["command"][1], "merge");
+    EXPECT_FALSE(manifest.contains("shard"));
+}
+
+// Shards of a short two-point sweep, made once, and folders spoilt from them one way each.
+class LabMergeRefusals : public LabProgram,
+                         public ::testing::WithParamInterface<std::pair<std::string, BadCall>> {
+  protected:
+    static void SetUpTestSuite() {
+        shards_ = new TempDir("shards");
+        const auto sweep = [](const std::string& name, const std::string& shard,
+                              const std::string& T_right) {
+            const fs::path folder = *shards_ / name;
+            const pid_t pid =
+                start({"sweep",     "--vary",   "T_left",      "--values", "500,900",
+                       "--T-right", T_right,    "--particles", "20",       "--time",
+                       "0.5",       "--warmup", "0",           "--blocks", "2",
+                       "-q",        "--shard",  shard,         "-o",       folder.string()},
+                      shards_->path());
+            ASSERT_EQ(wait_status(pid), 0) << read(*shards_ / "stderr");
+        };
+        sweep("s0", "0/2", "300");
+        sweep("s1", "1/2", "300");
+        sweep("other", "1/2", "400");
+        sweep("thirds", "1/3", "300");
+        const pid_t whole = start(
+            {"sweep", "--vary", "T_left", "--values", "500,900", "--particles", "20", "--time",
+             "0.5", "--warmup", "0", "--blocks", "2", "-q", "-o", (*shards_ / "whole").string()},
+            shards_->path());
+        ASSERT_EQ(wait_status(whole), 0) << read(*shards_ / "stderr");
+        const auto spoilt = [](const std::string& name, const std::string& file,
+                               const std::function<void(Json&)>& change) {
+            fs::copy(*shards_ / "s1", *shards_ / name);
+            Json json = read_json_object_file(*shards_ / name / file);
+            change(json);
+            std::ofstream(*shards_ / name / file, std::ios::trunc) << json.dump(2);
+        };
+        spoilt("newer", "manifest.json", [](Json& j) { j["version"] = "99.0"; });
+        spoilt("stopped", "manifest.json", [](Json& j) { j["status"] = "interrupted"; });
+        spoilt("heavier", SHARD_FILE_NAME, [](Json& j) { j["plan"]["base"]["mass"] = 1e-4; });
+    }
+    static void TearDownTestSuite() {
+        delete shards_;
+        shards_ = nullptr;
+    }
+    static constexpr const char* SHARD_FILE_NAME = "sweep_shard.json";
+    static TempDir* shards_;
+};
+
+TempDir* LabMergeRefusals::shards_ = nullptr;
+
+TEST_P(LabMergeRefusals, ExitWithStatusTwoAndSayWhy) {
+    std::vector<std::string> args{"merge"};
+    for (const std::string& name : GetParam().second.args)
+        args.push_back((*shards_ / name).string());
+    const fs::path output = GetParam().first.empty() ? dir_ / "never" : *shards_ / GetParam().first;
+    args.insert(args.end(), {"-o", output.string()});
+    const std::string before = read(*shards_ / "s0" / SHARD_FILE_NAME);
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(err().find(GetParam().second.message), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(dir_ / "never"));
+    EXPECT_EQ(read(*shards_ / "s0" / SHARD_FILE_NAME), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabMergeRefusals,
+    ::testing::Values(std::pair{"", BadCall{{"s0"}, "shards missing: 1/2"}},
+                      std::pair{"", BadCall{{"s0", "s1", "s0"}, "shard 0/2 is given twice"}},
+                      std::pair{"", BadCall{{"s0", "other"}, "ran different sweeps"}},
+                      std::pair{"", BadCall{{"s0", "thirds"}, "share their N"}},
+                      std::pair{"", BadCall{{"s0", "newer"}, "version 99.0"}},
+                      std::pair{"", BadCall{{"s0", "stopped"}, "is interrupted, not complete"}},
+                      std::pair{"", BadCall{{"s0", "heavier"}, "different settings"}},
+                      std::pair{"", BadCall{{"s0", "whole"}, "ran without --shard"}},
+                      std::pair{"", BadCall{{"s0", "nowhere"}, "is not a folder"}},
+                      std::pair{"", BadCall{{"s0", "."}, "holds no manifest.json"}},
+                      // Merging into a shard's own folder would remove the shard's files first.
+                      std::pair{"s0", BadCall{{"s0", "s1"}, "is one of the shards"}}));
+
 class LabBadArguments : public LabProgram, public ::testing::WithParamInterface<BadCall> {};
 
 TEST_P(LabBadArguments, ExitWithStatusTwoAndSayWhy) {
@@ -192,6 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
         BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
         BadCall{{"run", "--time", "0"}, "--time"},
+        BadCall{{"run", "--particles", "10001"}, "--particles must be from 2 to 10000"},
         BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
         BadCall{{"run", "--time", "1000000", "--sample-interval", "0.0001", "--warmup", "0"},
                 "--sample-interval"},
@@ -202,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{{"sweep", "--vary", "particles", "--values", "150.7"},
                 "'150.7' is not a whole number"},
         BadCall{{"sweep", "--vary", "particles", "--values", "100,1e30"},
-                "point 2 (1e+30): --particles must be from 2 to 5000"},
+                "point 2 (1e+30): --particles must be from 2 to 10000"},
         BadCall{{"sweep", "--vary", "T_left", "--values", "500,2e5"},
                 "point 2 (200000): --T-left must be above 0"},
         BadCall{{"sweep", "--vary", "size_scale", "--values", "0.01"}, "--size-scale must be from"},

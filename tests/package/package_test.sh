@@ -106,9 +106,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # One package name a line, without versions or alternatives' bars.
 tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | grep . >"$work/depends"
-# Libraries found by dpkg-shlibdeps, and the fonts the program looks up by name.
+# Libraries found by dpkg-shlibdeps, the fonts the program looks up by name, and
+# PLplot's Cairo devices, which the lab loads as a plugin.
 for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcairo2 libfontconfig1 \
-    libc6 libstdc++6 fonts-roboto-unhinted fonts-dejavu-core fonts-liberation2; do
+    libc6 libstdc++6 fonts-roboto-unhinted fonts-dejavu-core fonts-liberation2 \
+    plplot-driver-cairo; do
     grep -qxF "$dep" "$work/depends" || fail "Depends lacks $dep: $depends"
 done
 if grep -q -- '-dev$' "$work/depends"; then
@@ -199,6 +201,23 @@ if [[ -n "$first" ]]; then
     # A drawn menu, not a blank window: many distinct byte values in the pixels.
     colours=$(tail -c +1025 "$first" | head -c 400000 | od -An -v -tu1 | tr -s ' ' '\n' | sort -u | wc -l)
     [[ $colours -gt 64 ]] || fail "the first frame looks blank ($colours distinct byte values)"
+fi
+
+# --- the unpacked lab tool ---------------------------------------------------------------
+
+# A short run of the unpacked kelvarium-lab draws its four figures with the
+# system's PLplot devices, from its own data under the root.
+if [[ " ${programs[*]} " == *" kelvarium-lab "* ]]; then
+    lab_out=$work/lab-run
+    if ! (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$home" "$root/usr/bin/kelvarium-lab" run \
+        --particles 40 --time 1 --warmup 0.2 --quiet -o "$lab_out" >"$work/lab.log" 2>&1); then
+        fail "the unpacked kelvarium-lab run failed: $(cat "$work/lab.log")"
+    fi
+    for figure in profiles flux; do
+        grep -q '</svg>' "$lab_out/$figure.svg" 2>/dev/null || fail "the lab drew no $figure.svg"
+        [[ "$(head -c 4 "$lab_out/$figure.png" 2>/dev/null | tail -c 3)" == PNG ]] ||
+            fail "the lab drew no $figure.png"
+    done
 fi
 
 cmp -s "$shipped" "$home/.config/Kelvarium/config.json" ||
