@@ -450,21 +450,15 @@ def write_outputs(results, runs, numbers, table):
 
 def particles_table(table, lang):
     heads = {
-        "en": ["$N$", "$\\mathrm{Kn}$", "meter $q_{\\mathrm{kin}}$",
-               "collisions $q_{\\mathrm{coll}}$", "exact", "fixed step", "Enskog"],
-        "ru": ["$N$", "$\\mathrm{Kn}$", "измеритель $q_{\\mathrm{kin}}$",
-               "столкновения $q_{\\mathrm{coll}}$", "точно", "шаг", "Энског"],
+        "en": ["$N$", "$\\mathrm{Kn}$", "exact", "fixed step", "Enskog"],
+        "ru": ["$N$", "$\\mathrm{Kn}$", "точно", "шаг", "Энског"],
     }[lang]
     share = {"en": "share of $q_{\\mathrm{coll}}$", "ru": "доля $q_{\\mathrm{coll}}$"}[lang]
-    lines = ["\\begin{tabular}{@{}rrccrrr@{}}", "\\toprule",
-             f" & & & & \\multicolumn{{3}}{{c}}{{{share}}} \\\\",
-             "\\cmidrule(l){5-7}", " & ".join(heads) + " \\\\", "\\midrule"]
+    lines = ["\\begin{tabular}{@{}rrrrr@{}}", "\\toprule",
+             f" & & \\multicolumn{{3}}{{c}}{{{share}}} \\\\",
+             "\\cmidrule(l){3-5}", " & ".join(heads) + " \\\\", "\\midrule"]
     for row in table:
-        s = row["exact"]
-        q, qe = fmt_err(s["flux"], s["flux_error"], lang)
-        c, ce = fmt_err(s["collisional"], s["collisional_error"], lang)
-        lines.append(f"{row['N']} & {fmt(row['Kn'], 2, lang)} & {q}${{}}\\pm{{}}${qe} & "
-                     f"{c}${{}}\\pm{{}}${ce} & {percent(row['exact_share'], lang)} & "
+        lines.append(f"{row['N']} & {fmt(row['Kn'], 2, lang)} & {percent(row['exact_share'], lang)} & "
                      f"{percent(row['share'], lang)} & {percent(row['enskog'], lang)} \\\\")
     lines += ["\\bottomrule", "\\end{tabular}"]
     return "\n".join(lines) + "\n"
