@@ -133,4 +133,115 @@ Image PdfDocument::render_page(int index, double scale) const {
                            false);
 }
 
+// MuPDF reports its errors by long jumps: between its try and catch no C++ exception may be
+// thrown, so nothing there allocates; the lists are copied out afterwards.
+namespace {
+
+// The page number of a location, or −1 when MuPDF cannot tell it.
+int page_number(fz_context* ctx, fz_document* doc, fz_location place) {
+    volatile int number = -1;
+    fz_try(ctx) {
+        number = fz_page_number_from_location(ctx, doc, place);
+    }
+    fz_catch(ctx) {
+        number = -1;
+    }
+    return number;
+}
+
+// Where an internal link leads; page −1 when it leads nowhere the document holds.
+PdfPlace resolve(fz_context* ctx, fz_document* doc, const char* uri) {
+    float x = 0.0f, y = 0.0f;
+    volatile int chapter = -1, page = -1;
+    fz_try(ctx) {
+        const fz_location place = fz_resolve_link(ctx, doc, uri, &x, &y);
+        chapter = place.chapter;
+        page = place.page;
+    }
+    fz_catch(ctx) {
+        return {};
+    }
+    if (page < 0)
+        return {};
+    return {page_number(ctx, doc, fz_make_location(chapter, page)), y};
+}
+
+}  // namespace
+
+std::vector<PdfLink> PdfDocument::links(int index) const {
+    fz_context* ctx = state_->ctx;
+    fz_document* doc = state_->doc;
+    fz_page* volatile page = nullptr;
+    fz_link* volatile first = nullptr;
+    std::string error;
+    fz_try(ctx) {
+        page = fz_load_page(ctx, doc, index);
+        first = fz_load_links(ctx, page);
+    }
+    fz_catch(ctx) {
+        error = fz_caught_message(ctx);
+    }
+    struct Held {
+        fz_context* ctx;
+        fz_page* page;
+        fz_link* links;
+        ~Held() {
+            fz_drop_link(ctx, links);
+            fz_drop_page(ctx, page);
+        }
+    } held{ctx, page, first};
+    if (!error.empty())
+        throw PdfError(error);
+    std::vector<PdfLink> found;
+    for (fz_link* link = first; link; link = link->next) {
+        if (!link->uri)
+            continue;
+        PdfLink entry{link->rect.x0, link->rect.y0, link->rect.x1, link->rect.y1, {}, {}};
+        if (fz_is_external_link(ctx, link->uri)) {
+            entry.uri = link->uri;
+        } else {
+            entry.target = resolve(ctx, doc, link->uri);
+            if (entry.target.page < 0)
+                continue;
+        }
+        found.push_back(std::move(entry));
+    }
+    return found;
+}
+
+namespace {
+
+void collect_outline(fz_context* ctx, fz_document* doc, const fz_outline* item, int level,
+                     std::vector<PdfOutlineEntry>& out) {
+    for (; item; item = item->next) {
+        out.push_back(
+            {item->title ? item->title : "", level, {page_number(ctx, doc, item->page), item->y}});
+        collect_outline(ctx, doc, item->down, level + 1, out);
+    }
+}
+
+}  // namespace
+
+std::vector<PdfOutlineEntry> PdfDocument::outline() const {
+    fz_context* ctx = state_->ctx;
+    fz_outline* volatile root = nullptr;
+    std::string error;
+    fz_try(ctx) {
+        root = fz_load_outline(ctx, state_->doc);
+    }
+    fz_catch(ctx) {
+        error = fz_caught_message(ctx);
+    }
+    if (!error.empty())
+        throw PdfError(error);
+    struct Held {
+        fz_context* ctx;
+        fz_outline* outline;
+        ~Held() { fz_drop_outline(ctx, outline); }
+    } held{ctx, root};
+    std::vector<PdfOutlineEntry> entries;
+    collect_outline(ctx, state_->doc, root, 0, entries);
+    return entries;
+}
+
 }  // namespace kelvarium

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/image.h"
@@ -17,6 +19,28 @@ namespace kelvarium {
 class PdfError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A place in a document: a page and a height on it, in points (72 per inch) from the page's top.
+struct PdfPlace {
+    int page = -1;
+    double y = 0.0;
+    bool operator==(const PdfPlace&) const = default;
+};
+
+// A link on a page. Its area is in points from the page's top left corner. An internal link
+// leads to `target`; an external one (target.page −1) names its address in `uri`.
+struct PdfLink {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    PdfPlace target;
+    std::string uri;
+};
+
+// An entry of the document's outline (its bookmarks), in reading order; level 0 is the top.
+struct PdfOutlineEntry {
+    std::string title;
+    int level = 0;
+    PdfPlace target;
 };
 
 // Whether this build can render PDF pages at all.
@@ -36,6 +60,11 @@ class PdfDocument {
     Size page_size(int index, double scale) const;
     // Page `index` rendered opaque at `scale`. Throws PdfError.
     Image render_page(int index, double scale) const;
+    // The links of page `index`, internal and external; links that lead nowhere the document
+    // holds are left out. Throws PdfError.
+    std::vector<PdfLink> links(int index) const;
+    // The outline, empty for a document without one.
+    std::vector<PdfOutlineEntry> outline() const;
 
   private:
     struct State;

@@ -66,6 +66,78 @@ TEST(PdfDocument, BrokenOrMissingFileFailsQuietlyWithMuPdfsMessage) {
     }
 }
 
+// Three pages of 200 x 100 points: on the first a link to a named place on the third and a link
+// to a web address; an outline of two chapters, the second with a section below it.
+void write_linked_pdf(const std::filesystem::path& file) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 200, 100);
+    cairo_t* cr = cairo_create(surface);
+    // Cairo writes a page's links only when something is drawn on it.
+    cairo_rectangle(cr, 10, 20, 50, 15);
+    cairo_fill(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "rect=[10 20 50 15] dest='there'");
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "rect=[100 70 60 10] uri='https://example.org/a'");
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    const int one = cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, "One",
+                                                  "page=1 pos=[0 0]", CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    (void)one;
+    const int two = cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, "Two",
+                                                  "page=2 pos=[0 0]", CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    cairo_pdf_surface_add_outline(surface, two, "Two and a half", "page=3 pos=[0 40]",
+                                  CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    cairo_show_page(cr);
+    cairo_show_page(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_DEST, "name='there' x=0 y=60");
+    cairo_tag_end(cr, CAIRO_TAG_DEST);
+    cairo_rectangle(cr, 10, 20, 50, 15);
+    cairo_fill(cr);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+TEST(PdfDocument, GivesItsLinksAndOutlineWithTheirTargets) {
+    TempDir dir("pdf");
+    write_linked_pdf(dir / "linked.pdf");
+    const PdfDocument document(dir / "linked.pdf");
+
+    const std::vector<PdfLink> links = document.links(0);
+    ASSERT_EQ(links.size(), 2u);
+    const auto internal = links[0].uri.empty() ? links[0] : links[1];
+    const auto external = links[0].uri.empty() ? links[1] : links[0];
+    EXPECT_NEAR(internal.x0, 10, 0.5);
+    EXPECT_NEAR(internal.y0, 20, 0.5);
+    EXPECT_NEAR(internal.x1, 60, 0.5);
+    EXPECT_NEAR(internal.y1, 35, 0.5);
+    EXPECT_EQ(internal.target.page, 2);
+    EXPECT_NEAR(internal.target.y, 60, 0.5);
+    EXPECT_EQ(external.uri, "https://example.org/a");
+    EXPECT_EQ(external.target.page, -1);
+    EXPECT_TRUE(document.links(1).empty());
+
+    const std::vector<PdfOutlineEntry> outline = document.outline();
+    ASSERT_EQ(outline.size(), 3u);
+    EXPECT_EQ(outline[0].title, "One");
+    EXPECT_EQ(outline[0].level, 0);
+    EXPECT_EQ(outline[0].target.page, 0);
+    EXPECT_EQ(outline[1].title, "Two");
+    EXPECT_EQ(outline[1].target.page, 1);
+    EXPECT_EQ(outline[2].title, "Two and a half");
+    EXPECT_EQ(outline[2].level, 1);
+    EXPECT_EQ(outline[2].target.page, 2);
+    EXPECT_NEAR(outline[2].target.y, 40, 0.5);
+
+    EXPECT_THROW(document.links(7), PdfError);
+}
+
+TEST(PdfDocument, ADocumentWithoutLinksOrOutlineGivesNone) {
+    TempDir dir("pdf");
+    write_pdf(dir / "plain.pdf", 1);
+    const PdfDocument document(dir / "plain.pdf");
+    EXPECT_TRUE(document.links(0).empty());
+    EXPECT_TRUE(document.outline().empty());
+}
+
 // The bytes the process holds from the allocator, small blocks and mapped ones.
 std::size_t allocated_bytes() {
     const struct mallinfo2 info = ::mallinfo2();
@@ -124,6 +196,34 @@ TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
             }
             EXPECT_GT(inked, 100) << name << ": every page carries text";
         }
+    }
+}
+
+// The contents of each document lead to its sections, and every link inside it (the contents
+// entries, references to sections and equations) lands on one of its pages.
+TEST(ShippedTheory, OutlineAndLinksLeadIntoTheDocument) {
+    for (const char* name : {"theory_en.pdf", "theory_ru.pdf"}) {
+        const PdfDocument document(executable_directory() / "resources/_internal/theory" / name);
+        const std::vector<PdfOutlineEntry> outline = document.outline();
+        ASSERT_GE(outline.size(), 9u) << name;
+        int previous = 0;
+        for (const PdfOutlineEntry& entry : outline) {
+            EXPECT_FALSE(entry.title.empty()) << name;
+            EXPECT_GE(entry.target.page, previous) << name << ": " << entry.title;
+            EXPECT_LT(entry.target.page, document.page_count()) << name << ": " << entry.title;
+            previous = entry.target.page;
+        }
+        int internal = 0;
+        for (int page = 0; page < document.page_count(); ++page) {
+            for (const PdfLink& link : document.links(page)) {
+                if (!link.uri.empty())
+                    continue;
+                ++internal;
+                EXPECT_GE(link.target.page, 0) << name << " page " << page + 1;
+                EXPECT_LT(link.target.page, document.page_count()) << name << " page " << page + 1;
+            }
+        }
+        EXPECT_GT(internal, 20) << name << ": the contents and the references are links";
     }
 }
 
