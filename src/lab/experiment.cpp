@@ -7,6 +7,7 @@
 
 #include "lab/kinetic_theory.h"
 #include "platform/random.h"
+#include "simulation/profile.h"
 #include "simulation/simulation.h"
 
 namespace kelvarium::lab {
@@ -48,11 +49,11 @@ Estimate profile_temperature(const std::vector<Block>& blocks, int first, int la
         count += c;
         energy += e;
         if (c > 0.0)
-            per_block.push_back(e / (c * kB));
+            per_block.push_back(strips_temperature(c, e));
     }
     if (!(count > 0.0))
         return {NaN, NaN};
-    return {energy / (count * kB), mean_with_error(per_block).error};
+    return {strips_temperature(count, energy), mean_with_error(per_block).error};
 }
 
 Estimate profile_density(const std::vector<Block>& blocks, int bin, double bin_area) {
@@ -224,9 +225,6 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
     long block_end = measure_steps / s.blocks;
     double block_heat = 0.0;
     long block_steps = 0;
-    const ParticleRows& r = gas.r();
-    const ParticleRows& v = gas.v();
-    const std::vector<double>& m = gas.m();
 
     for (long step = 1; step <= measure_steps; ++step) {
         if (step % CHECK_STRIDE == 0) {
@@ -244,11 +242,7 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
         Block& b = blocks[block];
         if (step % PROFILE_STRIDE == 0) {
             ++b.profile_samples;
-            for (std::size_t i = 0; i < m.size(); ++i) {
-                const int bin = std::clamp(static_cast<int>(r.x[i] / W * bins), 0, bins - 1);
-                b.count[bin] += 1.0;
-                b.energy[bin] += 0.5 * m[i] * (v.x[i] * v.x[i] + v.y[i] * v.y[i]);
-            }
+            add_profile_sample(gas, bins, b.count, b.energy);
         }
         if (step % sample_steps == 0 || step == measure_steps) {
             const EnergyLedger& ledger = gas.energy_ledger();
