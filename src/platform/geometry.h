@@ -58,6 +58,14 @@ struct IntRect {
         return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
     }
     IntRect intersected(const IntRect& o) const;
+    // The smallest rectangle holding both.
+    IntRect united(const IntRect& o) const {
+        const int l = x < o.x ? x : o.x;
+        const int t = y < o.y ? y : o.y;
+        const int r = right() > o.right() ? right() : o.right();
+        const int b = bottom() > o.bottom() ? bottom() : o.bottom();
+        return {l, t, r - l, b - t};
+    }
     IntRect inflated(int dx, int dy) const { return {x - dx / 2, y - dy / 2, w + dx, h + dy}; }
     IntRect moved(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
     friend constexpr bool operator==(const IntRect&, const IntRect&) = default;

@@ -55,4 +55,12 @@ std::optional<double> parse_number(std::string_view text) {
     return v;
 }
 
+std::string with_decimal_mark(std::string text, char mark) {
+    for (char& c : text) {
+        if (c == '.')
+            c = mark;
+    }
+    return text;
+}
+
 }  // namespace kelvarium

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvarium {
@@ -18,5 +19,9 @@ int floor_div(int a, int b);
 // Reads a whole text as a real number, allowing surrounding blanks, as a
 // user would type it ("12", " 1e-3 ", "inf"). nullopt when it is not one.
 std::optional<double> parse_number(std::string_view text);
+
+// `text` (a number as printf writes it) with its decimal point replaced by `mark`: ',' for
+// Russian, which writes 0,25 where English writes 0.25.
+std::string with_decimal_mark(std::string text, char mark);
 
 }  // namespace kelvarium

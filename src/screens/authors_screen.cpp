@@ -86,7 +86,8 @@ std::string author_initials(const std::string& name) {
 
 AuthorsScreen::AuthorsScreen(App& app_)
     : ResponsiveScreen(app_, app_), lang(&Language::instance()) {
-    logo_raw = load_image("vorn_logo.jpg");
+    // The seal on a transparent ground: the page's tint shows around it.
+    logo_raw = load_image("vorn_logo.png");
     for (const auto& [key, file] : photo_files()) {
         Image photo = load_image(file);
         if (!photo.empty())
@@ -175,7 +176,7 @@ void AuthorsScreen::_build_header(int W) {
     for (const Line& line : lines) {
         Image image = get_font(line.size, line.bold).render(lang->text(line.key), line.color);
         const IntRect rect{hp, y, image.width(), image.height()};
-        header_surfaces.push_back({std::move(image), rect});
+        header_surfaces.push_back({std::move(image), rect, line.size});
         y = rect.bottom() + std::max(14, line.size / 4);
     }
 
@@ -204,40 +205,46 @@ Image AuthorsScreen::_build_author_photo(const Author& author, int side) const {
     return tile;
 }
 
+// A card holds the photo on its left and the texts beside it, so that a short, wide card fits
+// on every screen; a text too wide for its column is set smaller, never below body text.
 AuthorsScreen::CardLayout AuthorsScreen::_prepare_card_layout(const Author& author, int cw,
                                                               double scale) const {
     const double s = std::clamp(scale, 0.75, 1.0);
+    const double z = calc_scale(app.window_size);
     CardLayout layout;
-    const int ip = std::max(18, int((cw / 15) * s));
-    const int ps = std::max(120, std::min(std::max(0, cw - 2 * ip), int(cw * 0.55 * s)));
-    layout.photo = PlacedImage{_build_author_photo(author, ps), {0, ip, ps, ps}};
-    int offset = ip + ps + std::max(6, ip / 3);
+    const int ip = std::max(scaled_px(16, z), int((cw / 24) * s));
+    const int ps = std::max(scaled_px(96, z), int(cw * 0.3 * s));
+    layout.photo = PlacedImage{_build_author_photo(author, ps), {ip, ip, ps, ps}};
+    const int text_left = ip + ps + ip;
+    const int column = std::max(1, cw - text_left - ip);
+    int offset = ip;
 
     const auto add_text = [&](const std::string& text, int size, bool bold, Color color) {
-        Image image = get_font(size, bold).render(text, color);
+        const int floor = std::min(size, body_px(z));
+        Font font = get_font(size, bold);
+        while (size > floor && font.text_width(text) > column)
+            font = get_font(--size, bold);
+        Image image = font.render(text, color);
         const int height = image.height();
-        const IntRect rect{0, offset, image.width(), height};
-        layout.texts.push_back({std::move(image), rect});
+        const IntRect rect{text_left, offset, image.width(), height};
+        layout.texts.push_back({std::move(image), rect, size});
         return height;
     };
-    offset += add_text(author.name, std::max(20, int(cw * 0.07 * s)), true, text_color) +
-              std::max(4, int(6 * s));
+    const int body = std::max(body_px(z), int(cw * 0.032 * s));
+    offset +=
+        add_text(author.name, std::max(font_px(26, z), int(cw * 0.05 * s)), true, text_color) +
+        scaled_px(4, z);
     const std::string tagline = lang->lang() == "rus" ? "Автор" : "Author";
-    offset += add_text(tagline, std::max(16, int(cw * 0.045 * s)), false, muted_text) +
-              std::max(3, int(5 * s));
+    offset += add_text(tagline, body, false, muted_text) + scaled_px(4, z);
     if (!author.contacts.empty()) {
-        offset += std::max(6, ip / 5);
+        offset += scaled_px(8, z);
         const std::string label =
             lang->text_or("contacts_label", lang->lang() == "rus" ? "Контакты" : "Contacts");
-        offset += add_text(label, std::max(16, int(cw * 0.042 * s)), true, accent_text) +
-                  std::max(4, int(6 * s));
-        for (const std::string& line : author.contacts) {
-            offset += add_text(line, std::max(14, int(cw * 0.038 * s)), false, muted_text) +
-                      std::max(2, int(3 * s));
-        }
+        offset += add_text(label, body, true, accent_text) + scaled_px(4, z);
+        for (const std::string& line : author.contacts)
+            offset += add_text(line, body, false, muted_text) + scaled_px(2, z);
     }
-    offset += ip;
-    layout.height = std::max(std::max(360, int(cw * 0.9 * s)), offset);
+    layout.height = std::max(ip + ps + ip, offset + ip);
     return layout;
 }
 
@@ -252,10 +259,11 @@ void AuthorsScreen::_build_cards(int W, int H) {
         cards_bottom = cards_top;
         return;
     }
-    const int available =
-        std::max(0, H - cards_top - hp - std::max(20, hp / 2) - MENU_BUTTON_HEIGHT);
+    const double z = calc_scale(app.window_size);
+    const int available = std::max(
+        0, H - cards_top - hp / 2 - std::max(20, hp / 2) - scaled_px(MENU_BUTTON_HEIGHT, z));
 
-    int columns = std::max(1, std::min({n, 3, area / 520}));
+    int columns = std::max(1, std::min({n, 3, area / scaled_px(520, calc_scale(app.window_size))}));
     int rows = 0;
     int cw = 0;
     std::vector<CardLayout> layouts;
@@ -299,9 +307,8 @@ void AuthorsScreen::_build_cards(int W, int H) {
             CardLayout& layout = layouts[row * columns + k];
             AuthorCard card;
             card.rect = {hp + k * (cw + gap), row_y, cw, layout.height};
-            const int centre = card.rect.x + cw / 2;
             const auto place = [&](PlacedImage& part) {
-                part.rect.x = centre - part.rect.w / 2;
+                part.rect.x += card.rect.x;
                 part.rect.y += card.rect.y;
             };
             if (layout.photo) {
@@ -322,18 +329,26 @@ void AuthorsScreen::_build_cards(int W, int H) {
 }
 
 void AuthorsScreen::_build_menu_button(int W, int H) {
+    const double s = calc_scale(app.window_size);
     const int hp = std::max(48, W / 18);
-    const int width = std::min(320, std::max(240, W / 5));
-    const int gap = std::max(MENU_BUTTON_GAP, hp / 2);
-    const int y = std::min(cards_bottom + gap, H - hp - MENU_BUTTON_HEIGHT);
+    const int height = scaled_px(MENU_BUTTON_HEIGHT, s);
+    const int width = std::min(W - 2 * hp, scaled_px(320, s));
+    const int gap = std::max(scaled_px(MENU_BUTTON_GAP, s), hp / 2);
+    const int y = std::min(cards_bottom + gap, H - hp / 2 - height);
     // Cards reaching below the button's gap scroll in the band above it instead of lying under
     // the button.
     cards_view = {0, cards_top, W, std::max(0, y - gap - cards_top)};
     scroll_max_offset = std::max(0, cards_bottom - cards_view.bottom());
     scroll_offset = std::clamp(scroll_offset, 0, scroll_max_offset);
     menu_button.emplace(
-        app, lang->text("btn_menu"), Point{(W - width) / 2, y}, Size{width, MENU_BUTTON_HEIGHT},
-        [this] { to_menu(); }, menu_button_options(MENU_BUTTON_HEIGHT));
+        app, lang->text("btn_menu"), Point{(W - width) / 2, y}, Size{width, height},
+        [this] { to_menu(); }, menu_button_options(height));
+}
+
+IntRect AuthorsScreen::scroll_track() const {
+    const int width = std::max(6, scaled_px(8, calc_scale(app.window_size)));
+    const int right = author_cards.empty() ? cards_view.right() : author_cards.back().rect.right();
+    return {std::min(cards_view.right() - width, right + width), cards_view.y, width, cards_view.h};
 }
 
 void AuthorsScreen::_scroll(int delta) {
@@ -365,17 +380,22 @@ void AuthorsScreen::_update_screen() {
             painter.blit(line.image, {line.rect.x, line.rect.y});
         if (!logo_surface.empty())
             painter.blit(logo_surface, logo_position);
-        std::optional<Painter::ClipSaver> clip;
-        if (scroll_max_offset > 0)
-            clip.emplace(painter, cards_view);
-        const int dy = -scroll_offset;
-        for (const AuthorCard& card : author_cards) {
-            draw_card(painter, card.rect.moved(0, dy), card.shadow, CARD_STYLE);
-            if (card.photo)
-                painter.blit(card.photo->image, {card.photo->rect.x, card.photo->rect.y + dy});
-            for (const PlacedImage& text : card.texts)
-                painter.blit(text.image, {text.rect.x, text.rect.y + dy});
+        {
+            std::optional<Painter::ClipSaver> clip;
+            if (scroll_max_offset > 0)
+                clip.emplace(painter, cards_view);
+            const int dy = -scroll_offset;
+            for (const AuthorCard& card : author_cards) {
+                draw_card(painter, card.rect.moved(0, dy), card.shadow, CARD_STYLE);
+                if (card.photo)
+                    painter.blit(card.photo->image, {card.photo->rect.x, card.photo->rect.y + dy});
+                for (const PlacedImage& text : card.texts)
+                    painter.blit(text.image, {text.rect.x, text.rect.y + dy});
+            }
         }
+        if (scroll_max_offset > 0)
+            draw_scroll_bar(painter, scroll_bar(scroll_track(), cards_view.h,
+                                                cards_bottom - cards_top, scroll_offset));
     }
     menu_button->draw_button();
     if (layout_report)
@@ -384,21 +404,22 @@ void AuthorsScreen::_update_screen() {
 
 void AuthorsScreen::report_layout(LayoutReport& report) const {
     for (std::size_t i = 0; i < header_surfaces.size(); ++i)
-        report.text("header line " + std::to_string(i + 1), header_surfaces[i].rect);
+        report.text("header line " + std::to_string(i + 1), header_surfaces[i].rect, -1,
+                    header_surfaces[i].px);
     if (!logo_surface.empty())
         report.picture("logo", {logo_position.x, logo_position.y, logo_surface.width(),
                                 logo_surface.height()});
-    // Scrolled cards are reported as far as they show in the band they scroll in.
+    // Scrolled cards are reported whole when any of them shows, in the band that cuts them and
+    // shows a scroll bar.
     const bool scrolls = scroll_max_offset > 0;
-    const int band = scrolls ? report.area("cards", cards_view) : -1;
+    const int band = scrolls ? report.clip_area("cards", cards_view, -1, true) : -1;
+    if (scrolls)
+        report.control("scroll bar", scroll_track());
     const auto shown = [&](IntRect rect) -> std::optional<IntRect> {
         rect = rect.moved(0, -scroll_offset);
-        if (!scrolls)
-            return rect;
-        const IntRect visible = rect.intersected(cards_view);
-        return visible.empty()
-                   ? std::nullopt
-                   : std::optional<IntRect>(IntRect{rect.x, visible.y, rect.w, visible.h});
+        if (scrolls && rect.intersected(cards_view).empty())
+            return std::nullopt;
+        return rect;
     };
     for (std::size_t i = 0; i < author_cards.size(); ++i) {
         const AuthorCard& card = author_cards[i];
@@ -412,7 +433,7 @@ void AuthorsScreen::report_layout(LayoutReport& report) const {
         }
         for (std::size_t k = 0; k < card.texts.size(); ++k) {
             if (const auto rect = shown(card.texts[k].rect))
-                report.text("text " + std::to_string(k + 1), *rect, self);
+                report.text("text " + std::to_string(k + 1), *rect, self, card.texts[k].px);
         }
     }
     menu_button->report_layout(report, "menu button");

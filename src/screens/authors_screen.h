@@ -42,6 +42,7 @@ class AuthorsScreen : public ResponsiveScreen {
     struct PlacedImage {
         Image image;
         IntRect rect;
+        int px = 0;  // the font size of a text
     };
     struct AuthorCard {
         IntRect rect;
@@ -71,6 +72,8 @@ class AuthorsScreen : public ResponsiveScreen {
     void _build_menu_button(int W, int H);
     // Scrolls the cards by `delta` wheel notches (positive: towards the top).
     void _scroll(int delta);
+    // Where the scroll bar runs when the cards scroll: just right of the cards.
+    IntRect scroll_track() const;
 
     Language* lang;
     std::string assets_dir = "_internal/images";

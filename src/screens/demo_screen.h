@@ -82,6 +82,23 @@ struct SliderCardMetrics {
     int max_height = 0;
 };
 
+// The grid of slider cards for a panel width: columns and rows, the cards' width and the
+// smallest height that holds every label (on two lines where needed).
+struct SliderGrid {
+    int columns = 0;
+    int rows = 0;
+    int card_width = 0;
+    int min_card_height = 0;
+    int height = 0;
+};
+
+// One button of a row: its spec, its width, and the narrowest width that holds its label.
+struct ButtonPlacement {
+    const ButtonSpec* spec = nullptr;
+    double width = 0.0;
+    double min_width = 0.0;
+};
+
 struct BadgeLayout {
     int padding = 0;
     int gap = 0;
@@ -113,6 +130,9 @@ struct DemoTexts {
     std::string side_left;
     std::string side_right;
     std::string concentration_unit;
+    std::string time_axis_units;
+    std::string time_now;
+    std::string trail_needs_tagged;
 };
 
 // A text rendered once and drawn every frame until its text, colour or font changes.
@@ -182,6 +202,14 @@ class DemoScreen : public ResponsiveScreen {
     ButtonMetrics _compute_button_metrics(int width) const;
     SliderCardMetrics _compute_slider_card_metrics() const;
     int _measure_slider_panel_height(int width);
+    // The unit of the screen's spacing grid: 8 reference pixels.
+    int _grid_unit() const;
+    int _card_height_for_lines(const SliderCardMetrics& metrics, int label_lines) const;
+    int bold_font_metrics(int size) const;
+    SliderGrid _slider_grid(int width) const;
+    // The button specs in rows for a panel width: a row whose buttons do not fit side by side
+    // at their smallest widths is split in two.
+    std::vector<std::vector<ButtonPlacement>> _button_rows(int width) const;
     BadgeLayout _compute_badge_layout(const IntRect& panel) const;
     int _estimate_badge_section_height(const IntRect& panel);
     void _build_buttons();
@@ -191,6 +219,8 @@ class DemoScreen : public ResponsiveScreen {
     // --- Panels ---
     void _draw_counters(Painter& painter);
     void _draw_slider_panel_background(Painter& painter);
+    void _draw_colour_legend(Painter& painter);
+    void _draw_trail_message(Painter& painter);
     void _draw_concentration_badges(Painter& painter, const BadgeLayout& layout, int top,
                                     int height, const std::array<double, 2>& values,
                                     const std::array<Color, 2>& accents);
@@ -285,6 +315,7 @@ class DemoScreen : public ResponsiveScreen {
     std::optional<Font> concentration_label_font;
     std::optional<Font> concentration_value_font;
     std::optional<Font> graph_text_font;
+    std::optional<Font> axis_label_font;
 
   protected:
     void _relayout(Size size) override;
@@ -310,6 +341,13 @@ class DemoScreen : public ResponsiveScreen {
     CachedText placeholder_text_;
     CachedText units_text_;
     std::vector<CachedText> axis_label_texts_;
+    std::vector<CachedText> time_label_texts_;
+    CachedText time_units_text_;
+    CachedText trail_message_;
+    std::array<CachedText, 2> legend_texts_;
+    Image legend_bar_;
+    // How far the hit counters reach in from the box's sides, as last drawn.
+    int counter_reach_ = 0;
 
     // Where the panels went in the layout report of this frame.
     int reported_panel_ = -1;

@@ -328,7 +328,11 @@ void DemoScreen::_localize_strings() {
     texts.counter_right = counter_template(text("counter_right", "Right", "Правая"));
     texts.side_left = rus ? "Слева" : "Left";
     texts.side_right = rus ? "Справа" : "Right";
-    texts.concentration_unit = rus ? "ч/ед²" : "part/unit^2";
+    texts.concentration_unit = rus ? "ч/ед²" : "per unit²";
+    texts.time_axis_units = text("flux_time_axis", "Time, units", "Время, усл. ед.");
+    texts.time_now = text("flux_time_now", "now", "сейчас");
+    texts.trail_needs_tagged = text("trail_needs_tagged", "Add particles to see a trail",
+                                    "Добавьте частицы, чтобы увидеть след");
 }
 
 void DemoScreen::_build_button_layout() {

@@ -157,14 +157,13 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .body = pick("Эти слайдеры изменяют температуру стенов: можете увеличивать температуру "
                      "левой и уменьшать температуру правой. Левая стенка горячая, правая "
                      "холодная: величина градиента задается этими слайдерами.",
-                     "These sliders change the walls temperature: you can heat the left one and "
-                     "cool down the right one. The left wall is hot, the right wall is cold — the "
-                     "value of the gradient can be changed here"),
+                     "These sliders set the temperatures of the walls: heat the left one and cool "
+                     "the right one. The difference between them drives the heat flow."),
         .rects = targets(wall_targets),
         .placement = "top",
     });
     steps.push_back({
-        .title = pick("Количество частиц", "Amount of particles"),
+        .title = pick("Количество частиц", "Number of particles"),
         .body = pick("Слайдер количества частиц работает мгновенно: двигайте вправо и влево - "
                      "число точек на экране сразу меняется.",
                      "The particle-count slider is live: move it left or right and the "
@@ -176,19 +175,20 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .title = pick("Скорость симуляции", "Simulation speed"),
         .body = pick("Скорость симуляции тоже меняется сразу: можете ускорять для проверки "
                      "эффектов или замедлять при надобности",
-                     "Simulation speed also respond instantly: you can speed it up to test your "
-                     "hypothesis or slow down if needed."),
+                     "The speed also changes at once: speed the gas up to test an idea, or slow it "
+                     "down to watch."),
         .rect = fixed(_slider_rect("speed")),
         .placement = "top",
     });
     steps.push_back({
-        .title = pick("Число частиц примеси", "Impurity particles count"),
-        .body = pick("Число частиц примеси отвечает за то, сколько новых черных частиц вы "
+        .title = pick("Число частиц примеси", "Tagged particles to add"),
+        .body = pick("Число частиц примеси отвечает за то, сколько новых меченых (жёлто-оранжевых) "
+                     "частиц вы "
                      "хотите добавить в центр симуляции. Эти частицы не отличаются по "
                      "физическим свойствам от других частиц в симуляции, только цветом.",
-                     "Impurity particle count is responsible for the amount of black particles "
-                     "that you are able to add to the center of the simulation. They have the "
-                     "same physical attributes as other in the simulation."),
+                     "This slider sets how many tagged particles the “Add particles” button puts "
+                     "into the centre of the box. They behave exactly like the others; only their "
+                     "colour differs."),
         .rect = fixed(_slider_rect("tagged_count")),
         .placement = "top",
     });
@@ -204,11 +204,11 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
     });
     steps.push_back({
         .title = pick("Поток через середину", "Flux through the middle"),
-        .body = pick("График справа рисует тепловой поток через стенку посередине Зелёная "
+        .body = pick("График справа рисует тепловой поток через стенку посередине. Зелёная "
                      "стенка посередине — отсюда берём поток: частицы, перелетающие через неё, "
                      "дают вклад в кривую, равный энергии частицы",
-                     "The right graph shows heat flux The green divider in the middle is the "
-                     "measuring wall: particles crossing it feed the plotted flux."),
+                     "The graph on the right shows the heat carried across the green dashed line "
+                     "in the middle: every particle that crosses it adds its energy to the curve."),
         .rects = targets({_flux_rect(), _midplane_rect()}),
         .placement = "left",
     });
@@ -226,7 +226,7 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .title = texts.dim_enable + " / " + texts.trail_enable,
         .body = pick("«Обесцветить фон» оставляет только отмеченные частицы яркими, «Показать "
                      "след» рисует траекторию выбранной случайной частицы. Полезно, чтобы "
-                     "увидеть, как чдвижутся частицы в разных областях.",
+                     "увидеть, как движутся частицы в разных областях.",
                      "“Dim background” keeps only tagged particles bright; “Show trail” draws a "
                      "path for the tracked one. Great for seeing how particles move in the "
                      "different areas."),

@@ -17,10 +17,6 @@ int trunc_int(double value) {
     return static_cast<int>(value);
 }
 
-// The floors of the buttons' and the cards' label sizes.
-constexpr int MIN_BUTTON_FONT = 12;
-constexpr int MIN_CARD_LABEL_FONT = 11;
-
 int ceil_div(int a, int b) {
     return -floor_div(-a, b);
 }
@@ -62,13 +58,6 @@ std::vector<std::vector<const ButtonSpec*>> button_rows(const std::vector<Button
     return rows;
 }
 
-double sum_of(const std::vector<double>& values) {
-    double sum = 0.0;
-    for (double v : values)
-        sum += v;
-    return sum;
-}
-
 }  // namespace
 
 const Font& DemoScreen::bold_font(int size) {
@@ -78,56 +67,58 @@ const Font& DemoScreen::bold_font(int size) {
     return it->second;
 }
 
+int DemoScreen::_grid_unit() const {
+    return std::max(4, scaled_px(8, layout_scale));
+}
+
 void DemoScreen::_update_fonts(double scale) {
-    const double f = std::max(0.55, scale);
     bold_fonts_.clear();
-    counter_font = bold_font(std::max(16, trunc_int(30 * f)));
-    panel_title_font = bold_font(std::max(16, trunc_int(24 * f)));
-    placeholder_font = get_font(std::max(12, trunc_int(20 * f)), false);
-    concentration_label_font = bold_font(std::max(10, trunc_int(15 * f)));
-    concentration_value_font = bold_font(std::max(14, trunc_int(22 * f)));
-    graph_text_font = bold_font(std::max(12, trunc_int(18 * f)));
+    counter_font = bold_font(font_px(26, scale));
+    panel_title_font = bold_font(font_px(24, scale));
+    placeholder_font = get_font(body_px(scale), false);
+    concentration_label_font = bold_font(caption_px(scale));
+    concentration_value_font = bold_font(font_px(22, scale));
+    graph_text_font = bold_font(body_px(scale));
+    axis_label_font = bold_font(caption_px(scale));
     _badge_layout_cache.reset();
 }
 
 void DemoScreen::_relayout(Size size) {
     const int W = size.width;
     const int H = size.height;
-    const double s = calc_scale(size, {.base = {1600, 900}, .min_scale = 0.6, .max_scale = 1.2});
+    const double s = calc_scale(size, {.min_scale = 0.6});
     layout_scale = s;
     _update_fonts(s);
 
     background_.set(size, gradient_top, gradient_bottom);
     badge_section_height = 0;
 
-    const int m = std::max({trunc_int(8 * s), floor_div(W, 150),
-                            counter_font->line_height() + trunc_int(4 * s), trunc_int(16 * s)});
-    const int g = std::max(trunc_int(8 * s), 8);
+    // One spacing grid for the whole screen: the margins, the gaps between panels and cards
+    // and the panels' inner padding are all multiples of one unit that follows the window.
+    const int u = _grid_unit();
+    const int m = std::max(2 * u, floor_div(W, 150));
+    const int g = u;
+    // The wall-hit counters have a strip of their own above the box.
+    const int strip = counter_font->line_height() + u;
 
     const int A = std::max(320, W - 2 * m - g);
-    const int L = std::max(trunc_int(0.5 * A), trunc_int(320 * s));
-    int R = std::max(A - L, trunc_int(280 * s));
-    if (L + R > A)
-        R = A - L;
+    const int L = std::max(trunc_int(0.5 * A), std::min(A - scaled_px(280, s), scaled_px(320, s)));
+    const int R = std::max(0, A - L);
 
     _button_metrics = _compute_button_metrics(L);
     _slider_card_metrics = _compute_slider_card_metrics();
     const int Q = _measure_slider_panel_height(L);
 
-    const int B = std::max(0, H - 2 * m - g);
+    const int top = m + strip;
+    const int B = std::max(0, H - top - m - g);
     int h = std::max(trunc_int(0.58 * B), trunc_int(0.5 * H));
     int P = std::max(Q, B - h);
-    if (h + P > B) {
-        const int overflow = h + P - B;
-        h = std::max(trunc_int(0.5 * B), h - floor_div(overflow, 2));
-        P = std::max(Q, B - h);
-    }
-    // Panels that still reach below the window take the rest from the box, down to a third of
-    // the window's height, so that the lower button row is never cut off.
+    // Panels that need more room take it from the box, down to a third of the window's
+    // height, so that nothing of theirs is cut off.
     if (h + P > B)
         h = std::max(trunc_int(H / 3.0), B - P);
 
-    sim_rect = {m, m, W - 2 * m, h};
+    sim_rect = {m, top, W - 2 * m, h};
     const int y0 = sim_rect.bottom() + g;
     slider_panel_rect = {m, y0, L, P};
     right_panel_rect = {m + L + g, y0, R, P};
@@ -140,109 +131,198 @@ void DemoScreen::_relayout(Size size) {
 }
 
 ButtonMetrics DemoScreen::_compute_button_metrics(int width) const {
+    (void)width;
     const double s = layout_scale;
+    const int u = _grid_unit();
     ButtonMetrics b;
-    b.inner_padding = std::max(trunc_int(10 * s), floor_div(width, 42));
-    b.gap = std::max(3, std::min(12, floor_div(b.inner_padding, 2)));
-    b.height = std::max(trunc_int(30 * s), std::min(trunc_int(44 * s), trunc_int(0.06 * width)));
-    b.font_size = std::max(12, trunc_int(0.33 * b.height));
+    b.inner_padding = 2 * u;
+    b.gap = u;
+    b.font_size = font_px(20, s);
+    b.height = std::max(scaled_px(42, s), get_font(b.font_size, true).line_height() + u);
     return b;
 }
 
 SliderCardMetrics DemoScreen::_compute_slider_card_metrics() const {
     const double s = layout_scale;
     SliderCardMetrics c;
-    c.padding = std::max(4, trunc_int(6 * s));
-    c.label_size = std::max(11, trunc_int(14 * s));
-    c.value_size = std::max(13, trunc_int(18 * s));
-    c.track_height = std::max(4, trunc_int(5 * s));
-    const int label_line = get_font(c.label_size, true).line_height();
-    const int value_line = get_font(c.value_size, true).line_height();
-    const int knob = std::max(8, trunc_int(1.8 * c.track_height));
-    const int label_gap = std::max(2, floor_div(c.padding, 2));
-    const int value_gap = std::max(3, floor_div(c.padding, 2));
-    c.min_height = trunc_int(2 * c.padding + label_line + label_gap + value_line + value_gap +
-                             0.4 * c.track_height + knob + 4);
-    c.min_height = std::max(c.min_height, std::max(44, trunc_int(54 * s)));
-    c.max_height = std::max(c.min_height, std::max(78, trunc_int(88 * s)));
+    c.padding = _grid_unit();
+    c.label_size = body_px(s);
+    c.value_size = font_px(20, s);
+    c.track_height = std::max(4, scaled_px(5, s));
+    c.min_height = _card_height_for_lines(c, 1);
+    c.max_height = std::max(c.min_height, scaled_px(96, s));
     return c;
 }
 
-int DemoScreen::_measure_slider_panel_height(int width) {
+int DemoScreen::_card_height_for_lines(const SliderCardMetrics& c, int label_lines) const {
+    const int label_line = bold_font_metrics(c.label_size);
+    const int value_line = bold_font_metrics(c.value_size);
+    const int knob = std::max(10, 2 * c.track_height);
+    const int value_gap = std::max(4, floor_div(c.padding, 2));
+    return 2 * c.padding + label_lines * label_line + value_gap + value_line + c.padding + 2 * knob;
+}
+
+int DemoScreen::bold_font_metrics(int size) const {
+    return get_font(size, true).line_height();
+}
+
+SliderGrid DemoScreen::_slider_grid(int width) const {
+    const SliderCardMetrics& metrics = *_slider_card_metrics;
+    const int u = _grid_unit();
+    const int p = 2 * u;
+    const int q = u;
+    const int n = static_cast<int>(slider_definitions.size());
+    SliderGrid grid;
+    if (n == 0)
+        return grid;
+    const int min_card = scaled_px(150, layout_scale);
+    grid.columns = 1;
+    for (int c = std::min(3, n); c >= 1; --c) {
+        const int room = width - 2 * p - q * (c - 1);
+        if (room > 0 && room / c >= min_card) {
+            grid.columns = c;
+            break;
+        }
+    }
+    grid.rows = ceil_div(n, grid.columns);
+    grid.card_width = std::max(1, (width - 2 * p - q * (grid.columns - 1)) / grid.columns);
+    // A label that does not fit the card's inside goes on two lines, and its card grows.
+    const Font label = get_font(metrics.label_size, true);
+    int lines = 1;
+    for (const SliderDefinition& d : slider_definitions) {
+        if (label.text_width(d.label) > grid.card_width - 2 * metrics.padding)
+            lines = 2;
+    }
+    grid.min_card_height = std::max(metrics.min_height, _card_height_for_lines(metrics, lines));
+    grid.height = grid.rows * grid.min_card_height + (grid.rows - 1) * q;
+    return grid;
+}
+
+std::vector<std::vector<ButtonPlacement>> DemoScreen::_button_rows(int width) const {
+    const ButtonMetrics& metrics = *_button_metrics;
+    const int p = metrics.inner_padding;
+    const int q = metrics.gap;
+    const int h = metrics.height;
     const double s = layout_scale;
+    const int v = std::max(0, width - 2 * p);
+    ButtonOptions options = PRIMARY_BUTTON;
+    options.fontSize = metrics.font_size;
+    options.min_font_size = body_px(s);
+    const Font label_font = get_font(metrics.font_size, true);
+
+    std::vector<std::vector<ButtonPlacement>> rows;
+    for (const auto& row : button_rows(button_layout)) {
+        // Each button's comfortable and smallest widths; a toggle is measured with the longer
+        // of its two labels, so that switching it never spills.
+        std::vector<ButtonPlacement> all;
+        for (const ButtonSpec* spec : row) {
+            std::string longest = spec->label;
+            if (spec->id == "dim" || spec->id == "trail") {
+                const std::string& on = spec->id == "dim" ? texts.dim_disable : texts.trail_disable;
+                const std::string& off = spec->id == "dim" ? texts.dim_enable : texts.trail_enable;
+                longest = label_font.text_width(on) > label_font.text_width(off) ? on : off;
+            }
+            const int smallest = std::max(Button::min_width(longest, h, options), scaled_px(90, s));
+            const int comfortable =
+                std::max({label_font.text_width(longest) + std::max(4 * _grid_unit(), h),
+                          scaled_px(130, s), smallest});
+            all.push_back({spec, double(comfortable), double(smallest)});
+        }
+        // The row is split where even the smallest widths do not fit side by side.
+        std::vector<ButtonPlacement> current;
+        double current_min = 0.0;
+        const auto flush = [&] {
+            if (!current.empty())
+                rows.push_back(std::move(current));
+            current.clear();
+            current_min = 0.0;
+        };
+        for (ButtonPlacement& b : all) {
+            const double needed = current_min + (current.empty() ? 0 : q) + b.min_width;
+            if (!current.empty() && needed > v)
+                flush();
+            current_min += (current.empty() ? 0 : q) + b.min_width;
+            current.push_back(b);
+        }
+        flush();
+    }
+    // Within a row the comfortable widths give way, evenly, down to the smallest ones.
+    for (auto& row : rows) {
+        const int c = static_cast<int>(row.size());
+        const double room = std::max(0, v - q * (c - 1));
+        double comfortable = 0.0, smallest = 0.0;
+        for (const ButtonPlacement& b : row) {
+            comfortable += b.width;
+            smallest += b.min_width;
+        }
+        if (comfortable > room) {
+            const double ratio =
+                comfortable > smallest
+                    ? std::min(1.0, (comfortable - room) / (comfortable - smallest))
+                    : 1.0;
+            for (ButtonPlacement& b : row)
+                b.width = b.width - (b.width - b.min_width) * ratio;
+        }
+        for (ButtonPlacement& b : row)
+            b.width = std::min<double>(trunc_int(b.width), std::max(1.0, room));
+    }
+    return rows;
+}
+
+int DemoScreen::_measure_slider_panel_height(int width) {
     if (!_button_metrics)
         _button_metrics = _compute_button_metrics(width);
     if (!_slider_card_metrics)
         _slider_card_metrics = _compute_slider_card_metrics();
-    const int p = std::max(trunc_int(14 * s), floor_div(width, 34));
-    const int q = std::max(trunc_int(8 * s), floor_div(p, 3));
-    const int badge_gap = std::max(trunc_int(8 * s), floor_div(p, 4));
-
+    const int u = _grid_unit();
+    const int p = 2 * u;
+    const int q = u;
     const int title_height = panel_title_font->line_height();
     const int badge_height = _estimate_badge_section_height({0, 0, width, 0});
-
-    const int n = static_cast<int>(slider_definitions.size());
-    int grid_height = 0;
-    if (n > 0) {
-        int columns = 1;
-        const int min_card = std::max(150, trunc_int(170 * s));
-        for (int c = std::min(3, n); c >= 1; --c) {
-            const int room = width - 2 * p - q * (c - 1);
-            if (room > 0 && double(room) / c >= min_card) {
-                columns = c;
-                break;
-            }
-        }
-        const int rows = ceil_div(n, columns);
-        grid_height = rows * _slider_card_metrics->min_height + std::max(0, (rows - 1) * q);
-    }
-    int block = p + title_height + badge_gap + badge_height + badge_gap + grid_height;
-    if (n > 0)
-        block += q;
-
-    const int k = static_cast<int>(button_rows(button_layout).size());
+    const int head = std::max(title_height, badge_height);
+    const SliderGrid grid = _slider_grid(width);
+    const int k = static_cast<int>(_button_rows(width).size());
     const int buttons_height =
         k * _button_metrics->height + std::max(0, k - 1) * _button_metrics->gap;
-    return block + buttons_height + p;
+    return p + head + q + grid.height + (grid.height > 0 ? 2 * q : 0) + buttons_height + p;
 }
 
 BadgeLayout DemoScreen::_compute_badge_layout(const IntRect& panel) const {
     const double s = layout_scale;
+    const int u = _grid_unit();
     const int w = panel.w;
     BadgeLayout b;
-    b.padding = std::max(trunc_int(8 * s), floor_div(w, 60));
-    b.gap = std::max(trunc_int(6 * s), floor_div(w, 100));
-    const int available = std::max(1, w - 2 * b.padding);
-    b.columns = available >= trunc_int(280 * s) + b.gap ? 2 : 1;
-    const int budget = std::max(1, available - b.gap * (b.columns - 1));
-    b.width = double(budget) / b.columns;
-    b.width = std::min(b.width, double(trunc_int(190 * s)));
-    b.width = std::max(b.width, double(trunc_int(120 * s)));
-    if (b.width * b.columns > budget)
-        b.width = std::max(1.0, double(budget) / b.columns);
-    b.height = std::max(trunc_int(42 * s), concentration_value_font->line_height() +
-                                               concentration_label_font->line_height() +
-                                               trunc_int(12 * s));
-    b.height = std::min(b.height, trunc_int(64 * s));
+    b.padding = 2 * u;
+    b.gap = u;
+    // The badges share the title's row: they take what the title leaves.
+    const int title_room = panel_title_font->text_width(texts.panel_parameters) + 2 * u;
+    const int available = std::max(1, w - 2 * b.padding - title_room);
+    const int value_width = concentration_value_font->text_width("000,00") +
+                            concentration_label_font->text_width(texts.concentration_unit) + 3 * u;
+    const int side_width = concentration_label_font->text_width(texts.side_right) + 3 * u;
+    const int wanted = std::max({value_width, side_width, scaled_px(120, s)});
+    b.columns = available >= 2 * wanted + b.gap ? 2 : 1;
+    b.width = std::min<double>(std::max(wanted, scaled_px(150, s)),
+                               double(available - b.gap * (b.columns - 1)) / b.columns);
+    b.width = std::max<double>(b.width, wanted);
+    b.height =
+        concentration_value_font->line_height() + concentration_label_font->line_height() + u;
     b.rows = ceil_div(2, b.columns);
     b.total_height = b.rows * b.height + std::max(0, b.rows - 1) * b.gap;
     return b;
 }
 
 int DemoScreen::_estimate_badge_section_height(const IntRect& panel) {
-    const double s = layout_scale;
     _badge_layout_cache = _compute_badge_layout(panel);
-    return std::max(trunc_int(18 * s),
-                    _badge_layout_cache->total_height + std::max(trunc_int(4 * s), 4));
+    return _badge_layout_cache->total_height;
 }
 
 void DemoScreen::_build_buttons() {
-    const double s = layout_scale;
     const IntRect& panel = slider_panel_rect;
     if (!_button_metrics)
         _button_metrics = _compute_button_metrics(panel.w);
     const auto [p, q, h, z] = *_button_metrics;
-    const auto rows = button_rows(button_layout);
+    const auto rows = _button_rows(panel.w);
     buttons.clear();
     add_button = apply_button = dim_button = trail_button = reset_button = menu_button = nullptr;
 
@@ -251,62 +331,26 @@ void DemoScreen::_build_buttons() {
         return;
     }
     const int k = static_cast<int>(rows.size());
-    double y = panel.bottom() - p - (k * h + (k - 1) * q);
-    button_area_top = trunc_int(y);
-    const Font label_font = get_font(z, true);
+    int y = panel.bottom() - p - (k * h + (k - 1) * q);
+    button_area_top = y;
+    const int v = std::max(0, panel.w - 2 * p);
 
     for (const auto& row : rows) {
         const int c = static_cast<int>(row.size());
-        const int base_padding = std::max(trunc_int(24 * s), trunc_int(0.6 * h));
-        const int min_padding = std::max(trunc_int(12 * s), trunc_int(0.3 * h));
-        std::vector<double> base, minimum;
-        for (const ButtonSpec* spec : row) {
-            const int t = label_font.text_width(spec->label);
-            base.push_back(std::max(t + base_padding, trunc_int(130 * s)));
-            minimum.push_back(std::max(t + min_padding, trunc_int(100 * s)));
-        }
-        const double v = std::max(0, panel.w - 2 * p - q * (c - 1));
-        std::vector<double> widths = base;
-
-        double sum = sum_of(widths);
-        if (sum > v) {
-            const double overflow = sum - v;
-            double reducible = 0.0;
-            for (int i = 0; i < c; ++i)
-                reducible += base[i] - minimum[i];
-            if (reducible > 0) {
-                const double ratio = std::min(1.0, overflow / reducible);
-                for (int i = 0; i < c; ++i)
-                    widths[i] = base[i] - trunc_int((base[i] - minimum[i]) * ratio);
-            } else {
-                for (int i = 0; i < c; ++i)
-                    widths[i] =
-                        std::max(minimum[i], double(trunc_int(base[i] * std::max(0.65, v / sum))));
-            }
-        }
-        sum = sum_of(widths);
-        if (sum > v && v > 0) {
-            const double cap = std::max(trunc_int(60 * s), 48);
-            for (double floor_ratio : {0.45, 0.35}) {
-                const double factor = std::max(floor_ratio, v / sum);
-                for (double& w : widths)
-                    w = std::max(double(trunc_int(w * factor)), cap);
-                sum = sum_of(widths);
-                if (sum <= v)
-                    break;
-            }
-        }
-
+        double sum = q * (c - 1);
+        for (const ButtonPlacement& b : row)
+            sum += b.width;
         double x = panel.left() + p + std::max(0.0, v - sum) / 2;
-        for (int i = 0; i < c; ++i) {
-            const ButtonSpec& spec = *row[i];
+        for (const ButtonPlacement& placed : row) {
+            const ButtonSpec& spec = *placed.spec;
             ButtonOptions options = spec.primary ? PRIMARY_BUTTON : SECONDARY_BUTTON;
             options.fontSize = z;
-            // Rows squeezed below their labels' widths set them smaller or on two lines.
-            options.min_font_size = MIN_BUTTON_FONT;
+            options.min_font_size = body_px(layout_scale);
+            options.border_radius = std::min(h / 2, scaled_px(18, layout_scale));
+            options.shadow_offset = std::max(2, scaled_px(spec.primary ? 6 : 4, layout_scale));
             const auto handler = spec.handler;
             auto button = std::make_unique<Button>(
-                app, spec.label, Point{trunc_int(x), trunc_int(y)}, Size{trunc_int(widths[i]), h},
+                app, spec.label, Point{trunc_int(x), y}, Size{trunc_int(placed.width), h},
                 [this, handler] { (this->*handler)(); }, options);
             Button* built = button.get();
             buttons.push_back(std::move(button));
@@ -322,11 +366,11 @@ void DemoScreen::_build_buttons() {
                 reset_button = built;
             else if (spec.attr == "menu_button")
                 menu_button = built;
-            x += widths[i] + q;
+            x += placed.width + q;
         }
         y += h + q;
     }
-    button_area_bottom = trunc_int(y - q);
+    button_area_bottom = y - q;
 
     // The toggles always read as their current state.
     if (dim_button)
@@ -336,9 +380,10 @@ void DemoScreen::_build_buttons() {
 }
 
 std::string DemoScreen::_value_suffix(const std::string& key) const {
+    // An English count needs no unit: "200" reads as 200 particles under its label.
     const bool eng = lang.lang() == "eng";
     if (key == "r" || key == "tagged_count")
-        return eng ? "pcs" : "шт.";
+        return eng ? "" : "шт.";
     if (key == "speed" || key == "size_scale")
         return "×";
     if (key == "T_left" || key == "T_right")
@@ -347,26 +392,18 @@ std::string DemoScreen::_value_suffix(const std::string& key) const {
 }
 
 void DemoScreen::_build_sliders() {
-    const double s = layout_scale;
     const IntRect& panel = slider_panel_rect;
     if (!_slider_card_metrics)
         _slider_card_metrics = _compute_slider_card_metrics();
     const SliderCardMetrics metrics = *_slider_card_metrics;
-    const int w = panel.w;
-    const int p = std::max(trunc_int(8 * s), floor_div(w, 42));
-    const int q = std::max(trunc_int(5 * s), floor_div(p, 3));
-    const int badge_gap = std::max(trunc_int(4 * s), floor_div(p, 6));
+    const int u = _grid_unit();
+    const int p = 2 * u;
+    const int q = u;
     const int title_height = panel_title_font->line_height();
 
-    double content_top =
-        panel.top() + p + title_height + badge_gap + badge_section_height + badge_gap;
+    const int content_top = panel.top() + p + std::max(title_height, badge_section_height) + q;
     // The buttons are always built first; without any button their area is empty at the bottom.
-    double content_bottom = button_area_top - q;
-    if (content_bottom <= content_top) {
-        content_top = panel.top() + p + title_height;
-        content_bottom = panel.bottom() - p;
-    }
-    const double E = std::max(40.0, content_bottom - content_top);
+    const int content_bottom = button_area_top - 2 * q;
 
     sliders.clear();
     slider_param_keys.clear();
@@ -379,55 +416,20 @@ void DemoScreen::_build_sliders() {
     if (n == 0)
         return;
 
-    // The widest grid whose rows still fit at the cards' smallest height.
-    struct Candidate {
-        int columns;
-        int rows;
-        double card_width;
-        double raw_height;
-    };
-    std::optional<Candidate> chosen, last_passed;
-    const int min_card_width = std::max(120, trunc_int(150 * s));
-    for (int c = std::min(3, n); c >= 1; --c) {
-        const int room = w - 2 * p - q * (c - 1);
-        if (room <= 0 || double(room) / c < min_card_width)
-            continue;
-        const int r = ceil_div(n, c);
-        const double vertical = E - q * (r - 1);
-        if (vertical <= 0)
-            continue;
-        const Candidate candidate{c, r, double(room) / c, vertical / r};
-        last_passed = candidate;
-        if (candidate.raw_height >= metrics.min_height) {
-            chosen = candidate;
-            break;
-        }
-    }
-    if (!chosen)
-        chosen = last_passed;
-    if (!chosen) {
-        const int r = std::max(1, n);
-        const double vertical = E - q * (r - 1);
-        chosen = Candidate{1, r, double(w - 2 * p > 0 ? w - 2 * p : w),
-                           vertical > 0 ? vertical / r : E / r};
-    }
-
-    const double card_height =
-        std::clamp(chosen->raw_height, double(metrics.min_height), double(metrics.max_height));
-    const double grid_height = chosen->rows * card_height + std::max(0, chosen->rows - 1) * q;
-    const double slack = content_bottom - content_top - grid_height;
-    if (slack > 1.0)
-        content_top += std::min(0.3 * slack, std::max(10.0, 0.4 * p));
+    const SliderGrid grid = _slider_grid(panel.w);
+    // Cards take the height there is, between their smallest and their largest.
+    const int room = content_bottom - content_top - q * (grid.rows - 1);
+    const int card_height = std::clamp(room / std::max(1, grid.rows), grid.min_card_height,
+                                       std::max(grid.min_card_height, metrics.max_height));
+    const char mark = lang.lang() == "rus" ? ',' : '.';
 
     const Json& params = demo_config["params"];
     for (int i = 0; i < n; ++i) {
         const SliderDefinition& d = slider_definitions[i];
-        const int row = i / chosen->columns;
-        const int column = i % chosen->columns;
-        const double x = panel.left() + p + column * (chosen->card_width + q);
-        const double y = content_top + row * (card_height + q);
-        const IntRect rect{trunc_int(x), trunc_int(y), trunc_int(chosen->card_width),
-                           trunc_int(card_height)};
+        const int row = i / grid.columns;
+        const int column = i % grid.columns;
+        const IntRect rect{panel.left() + p + column * (grid.card_width + q),
+                           content_top + row * (card_height + q), grid.card_width, card_height};
 
         const Json& source = params.contains(d.key) ? params : initial_params;
         const double stored = source.contains(d.key)
@@ -443,7 +445,12 @@ void DemoScreen::_build_sliders() {
         options.label_size = metrics.label_size;
         options.value_size = metrics.value_size;
         options.track_height = metrics.track_height;
-        options.min_label_size = MIN_CARD_LABEL_FONT;
+        // Card labels never shrink below body text: a long one takes two lines.
+        options.min_label_size = metrics.label_size;
+        options.decimal_mark = mark;
+        options.radius = std::max(6, scaled_px(14, layout_scale));
+        options.shadow_offset = {std::max(2, scaled_px(3, layout_scale)),
+                                 std::max(2, scaled_px(4, layout_scale))};
         auto card = std::make_unique<ParamSlider>(app, d.label, rect, lo, hi, d.step, d.key,
                                                   d.decimals, position, options);
         card->set_value(value);

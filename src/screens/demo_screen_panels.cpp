@@ -14,6 +14,8 @@
 #include "screens/demo_screen_text.h"
 #include "screens/screen_support.h"
 #include "shell/language.h"
+#include "ui/ui_base.h"
+#include "view/axis_ticks.h"
 
 namespace kelvarium {
 
@@ -28,14 +30,8 @@ constexpr Color HEAT_LINE_COLOR{70, 76, 94};
 constexpr Color PLACEHOLDER_COLOR{120, 128, 146};
 constexpr Color AXIS_LABEL_COLOR{42, 48, 66};
 constexpr Color GRAPH_BOX_FILL{254, 255, 255};
-constexpr Color AXIS_LABEL_BACKING{255, 255, 255, 220};
 constexpr Color TOGGLE_SHADOW{0, 0, 0, 50};
 constexpr int MIN_VALUE_FONT = 14;
-constexpr int AXIS_TITLE_INSET = 8;
-// A label's backing reaches 5 px left of it; the box's edge is 2 px wide.
-constexpr int AXIS_LABEL_BACKING_INSET = 7;
-// Space kept between two axis labels, one above the other: their backings just meet.
-constexpr int AXIS_LABEL_GAP = 4;
 constexpr int BADGE_SIDE_MARGIN = 10;
 constexpr int BADGE_VALUE_MARGIN = 12;
 
@@ -156,8 +152,27 @@ void DemoScreen::_update_screen() {
         layout_report->area("simulation box", sim_rect);
     {
         Painter painter(screen);
-        painter.draw_rounded_rect(sim_rect, border_color, 20, 2);
+        if (demo) {
+            // The view hides what sticks out of its box under a plain frame; the background's
+            // gradient goes back over that frame, so the window shows no band of another shade.
+            const Image& background = background_.image();
+            const IntRect window{0, 0, background.width(), background.height()};
+            const int f = VIEW_FRAME_PX;
+            const IntRect ring[] = {{sim_rect.x - f, sim_rect.y - f, sim_rect.w + 2 * f, f},
+                                    {sim_rect.x - f, sim_rect.bottom(), sim_rect.w + 2 * f, f},
+                                    {sim_rect.x - f, sim_rect.y, f, sim_rect.h},
+                                    {sim_rect.right(), sim_rect.y, f, sim_rect.h}};
+            for (const IntRect& part : ring) {
+                const IntRect visible = part.intersected(window);
+                if (!visible.empty())
+                    painter.blit(background, {visible.x, visible.y}, visible);
+            }
+        }
+        // The box's walls are square, and so is its outline.
+        painter.draw_rect(sim_rect, border_color, std::max(2, scaled_px(2, layout_scale)));
         _draw_counters(painter);
+        _draw_colour_legend(painter);
+        _draw_trail_message(painter);
         _draw_slider_panel_background(painter);
     }
     ParamMap values;
@@ -193,18 +208,88 @@ void DemoScreen::_draw_counters(Painter& painter) {
         counter_texts_[0].get(*counter_font, fill_count(texts.counter_left, left), LEFT_ACCENT);
     const Image& right_text =
         counter_texts_[1].get(*counter_font, fill_count(texts.counter_right, right), RIGHT_ACCENT);
-    // Centred in the margin above the box, which the layout makes at least one counter line
-    // tall: the counters never cover the box's outline.
-    const int top = std::max(0, (sim_rect.top() - left_text.height()) / 2);
-    const Point left_at{sim_rect.left() + 20, top};
-    const Point right_at{sim_rect.right() - 20 - right_text.width(), top};
+    // In their own strip above the box, clear of its outline by half a grid unit.
+    const int u = _grid_unit();
+    const int top = std::max(0, sim_rect.top() - u / 2 - left_text.height());
+    const Point left_at{sim_rect.left() + 2 * u, top};
+    const Point right_at{sim_rect.right() - 2 * u - right_text.width(), top};
     painter.blit(left_text, left_at);
     painter.blit(right_text, right_at);
+    counter_reach_ = 2 * u + std::max(left_text.width(), right_text.width());
     if (layout_report) {
+        const int px = counter_font->pixel_size();
         layout_report->text("left hit counter",
-                            {left_at.x, left_at.y, left_text.width(), left_text.height()});
+                            {left_at.x, left_at.y, left_text.width(), left_text.height()}, -1, px);
         layout_report->text("right hit counter",
-                            {right_at.x, right_at.y, right_text.width(), right_text.height()});
+                            {right_at.x, right_at.y, right_text.width(), right_text.height()}, -1,
+                            px);
+    }
+}
+
+void DemoScreen::_draw_colour_legend(Painter& painter) {
+    if (!demo)
+        return;
+    // The view's own colour scale as a bar with its temperatures in kelvin, centred in the strip
+    // above the box, between the hit counters.
+    const Font& font = *axis_label_font;
+    const int u = _grid_unit();
+    const double low = demo->color_scale_min();
+    const double high = demo->color_scale_max();
+    const Image& low_text = legend_texts_[0].get(font, tick_label(low, 0) + " K", UNIT_COLOR);
+    const Image& high_text = legend_texts_[1].get(font, tick_label(high, 0) + " K", UNIT_COLOR);
+    const int bar_width = scaled_px(200, layout_scale);
+    const int bar_height = std::max(6, font.line_height() / 2);
+    const int total = low_text.width() + u + bar_width + u + high_text.width();
+    const int row_height = font.line_height();
+    const int top = std::max(0, sim_rect.top() - u / 2 - row_height);
+    const int left = sim_rect.center_x() - total / 2;
+    // Kept clear of the counters; on a window too narrow for all three it is left out.
+    const int counters = demo->has_tagged_particles() ? counter_reach_ : 0;
+    if (left < sim_rect.left() + counters + u || left + total > sim_rect.right() - counters - u)
+        return;
+    const IntRect bar{left + low_text.width() + u, top + (row_height - bar_height) / 2, bar_width,
+                      bar_height};
+    if (legend_bar_.width() != bar.w || legend_bar_.height() != bar.h) {
+        legend_bar_ = Image(bar.w, bar.h, true);
+        for (int x = 0; x < bar.w; ++x) {
+            const double t = low + (high - low) * (x + 0.5) / bar.w;
+            const Color c = demo->temperature_color(t);
+            Painter(legend_bar_).fill_rect({x, 0, 1, bar.h}, c);
+        }
+    }
+    painter.blit(low_text, {left, top + (row_height - low_text.height()) / 2});
+    painter.blit(legend_bar_, {bar.x, bar.y});
+    painter.blit(high_text, {bar.right() + u, top + (row_height - high_text.height()) / 2});
+    if (layout_report) {
+        const int px = font.pixel_size();
+        const int id = layout_report->area("colour legend", {left, top, total, row_height});
+        layout_report->caption(
+            "low mark",
+            {left, top + (row_height - low_text.height()) / 2, low_text.width(), low_text.height()},
+            id, px);
+        layout_report->picture("colour bar", bar, id);
+        layout_report->caption("high mark",
+                               {bar.right() + u, top + (row_height - high_text.height()) / 2,
+                                high_text.width(), high_text.height()},
+                               id, px);
+    }
+}
+
+void DemoScreen::_draw_trail_message(Painter& painter) {
+    if (!demo || !trail_active || demo->has_tagged_particles())
+        return;
+    // Asked for a trail with nothing to follow: say what is missing, at the top of the box.
+    const Font& font = *graph_text_font;
+    const Image& text = trail_message_.get(font, texts.trail_needs_tagged, {255, 255, 255});
+    const int u = _grid_unit();
+    const IntRect pill{sim_rect.center_x() - text.width() / 2 - 2 * u, sim_rect.top() + 2 * u,
+                       text.width() + 4 * u, text.height() + u};
+    painter.fill_rounded_rect(pill, {38, 44, 60, 220}, pill.h / 2);
+    painter.blit(text, {pill.x + 2 * u, pill.y + u / 2});
+    if (layout_report) {
+        const int id = layout_report->area("trail message", pill);
+        layout_report->text("text", {pill.x + 2 * u, pill.y + u / 2, text.width(), text.height()},
+                            id, font.pixel_size());
     }
 }
 
@@ -220,13 +305,13 @@ void DemoScreen::_draw_slider_panel_background(Painter& painter) {
 
     const Image& title =
         parameters_title_.get(*panel_title_font, texts.panel_parameters, TITLE_COLOR);
-    const Point title_at{panel.left() + std::max(24, panel.w / 20),
-                         panel.top() + std::max(18, panel.h / 18)};
+    const int u = _grid_unit();
+    const Point title_at{panel.left() + 2 * u, panel.top() + 2 * u};
     painter.blit(title, title_at);
     if (layout_report) {
         reported_panel_ = layout_report->area("parameters panel", panel);
         layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
-                            reported_panel_);
+                            reported_panel_, panel_title_font->pixel_size());
     }
 
     std::array<double, 2> values{0.0, 0.0};
@@ -240,8 +325,7 @@ void DemoScreen::_draw_slider_panel_background(Painter& painter) {
         _badge_layout_cache = _compute_badge_layout(panel);
     const BadgeLayout layout = *_badge_layout_cache;
     const int title_height = title.height();
-    const int top = std::max(panel.top() + layout.padding,
-                             title_at.y + std::max(0, (title_height - layout.total_height) / 2));
+    const int top = title_at.y + std::max(0, (title_height - layout.total_height) / 2);
     _draw_concentration_badges(painter, layout, top, layout.total_height, values, accents);
 }
 
@@ -272,14 +356,16 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         const Image& side =
             side_label_texts_[i].get(*concentration_label_font, *sides[i], accent.with_alpha(255));
 
-        char number[64];
-        std::snprintf(number, sizeof number, "%.2f", values[i]);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2f", values[i]);
+        const std::string number = with_decimal_mark(buffer, lang.lang() == "rus" ? ',' : '.');
         const int usable = badge.w - 32;
         const int unit_width = concentration_label_font->text_width(texts.concentration_unit);
         const Font* value_font = &*concentration_value_font;
+        const int min_value_font = std::max(MIN_VALUE_FONT, body_px(layout_scale));
         while (value_font->text_width(number) + 6 + unit_width > usable &&
-               value_font->pixel_size() > MIN_VALUE_FONT) {
-            value_font = &bold_font(std::max(MIN_VALUE_FONT, value_font->pixel_size() - 2));
+               value_font->pixel_size() > min_value_font) {
+            value_font = &bold_font(std::max(min_value_font, value_font->pixel_size() - 2));
         }
         const Image& value = concentration_value_texts_[i].get(*value_font, number, VALUE_COLOR);
         const Image& unit = concentration_unit_texts_[i].get(*concentration_label_font,
@@ -287,29 +373,32 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         // The side label 10 px below the badge's top and the value line 12 px above its bottom;
         // a badge too low for those margins shares its free height out in thirds, so that the
         // two never overlap.
-        int side_margin = BADGE_SIDE_MARGIN;
-        int value_margin = BADGE_VALUE_MARGIN;
+        int side_margin = std::min(BADGE_SIDE_MARGIN, _grid_unit() / 2);
+        int value_margin = std::min(BADGE_VALUE_MARGIN, _grid_unit() / 2);
         const int free_height = badge.h - side.height() - std::max(value.height(), unit.height());
         if (free_height < side_margin + value_margin) {
             side_margin = std::max(0, free_height / 3);
             value_margin = std::max(0, free_height / 3);
         }
-        painter.blit(side, {badge.left() + 14, badge.top() + side_margin});
+        const int inset = std::max(6, _grid_unit());
+        painter.blit(side, {badge.left() + inset, badge.top() + side_margin});
         const int bottom = badge.bottom() - value_margin;
-        const int unit_x = badge.right() - 16 - unit.width();
+        const int unit_x = badge.right() - inset - unit.width();
         const Point value_at{unit_x - 6 - value.width(), bottom - value.height()};
         painter.blit(unit, {unit_x, bottom - unit.height()});
         painter.blit(value, value_at);
         if (layout_report) {
             const int id =
                 layout_report->area(i == 0 ? "left badge" : "right badge", badge, reported_panel_);
-            layout_report->text(
-                "side", {badge.left() + 14, badge.top() + side_margin, side.width(), side.height()},
-                id);
+            const int caption = concentration_label_font->pixel_size();
+            layout_report->caption(
+                "side",
+                {badge.left() + inset, badge.top() + side_margin, side.width(), side.height()}, id,
+                caption);
             layout_report->text("value", {value_at.x, value_at.y, value.width(), value.height()},
-                                id);
-            layout_report->text("unit",
-                                {unit_x, bottom - unit.height(), unit.width(), unit.height()}, id);
+                                id, value_font->pixel_size());
+            layout_report->caption(
+                "unit", {unit_x, bottom - unit.height(), unit.width(), unit.height()}, id, caption);
         }
         x += layout.width + layout.gap;
     }
@@ -318,7 +407,8 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
 void DemoScreen::_draw_flux_panel(Painter& painter) {
     const double s = layout_scale;
     const IntRect& panel = right_panel_rect;
-    const int p = std::max(trunc_int(18 * s), panel.w / 28);
+    const int u = _grid_unit();
+    const int p = 2 * u;
     _last_flux_graph_rect.reset();
     _flux_border_toggle_rect.reset();
     draw_panel_background(painter, panel);
@@ -330,7 +420,7 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     if (layout_report) {
         panel_id = layout_report->area("flux panel", panel);
         layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
-                            panel_id);
+                            panel_id, panel_title_font->pixel_size());
     }
     const int title_height = title.height();
     const int title_bottom = title_at.y + title_height;
@@ -344,27 +434,27 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     const std::string state = rus ? (on ? "Вкл." : "Выкл.") : (on ? "On" : "Off");
     const ToggleLook& look = on ? TOGGLE_ON : TOGGLE_OFF;
     const Image& text = toggle_text_.get(*graph_text_font, label + ": " + state, look.text);
-    const int x_pad = std::max(18, trunc_int(16 * s));
-    const int y_pad = std::max(9, trunc_int(8 * s));
-    const int height = std::max(text.height() + y_pad, trunc_int(34 * s));
+    const int x_pad = std::max(8, 2 * u);
+    const int y_pad = std::max(4, u);
+    const int height = std::max(text.height() + y_pad, scaled_px(34, s));
     const int r = std::max(6, trunc_int(0.18 * height));
-    const int indicator_gap = std::max(6, trunc_int(6 * s));
+    const int indicator_gap = std::max(6, u);
     const int width =
         std::min(text.width() + 2 * x_pad + 2 * r + indicator_gap, std::max(100, panel.w - 2 * p));
     int top = panel.top() + p + std::max(0, (title_height - height) / 2);
     int left = panel.right() - p - width;
-    if (left - (title_at.x + title.width()) <= std::max(12, trunc_int(10 * s))) {
-        top = title_bottom + std::max(6, trunc_int(6 * s));
+    if (left - (title_at.x + title.width()) <= 2 * u) {
+        top = title_bottom + u;
         left = std::max(panel.right() - p - width, panel.left() + p);
     }
     const IntRect toggle{left, top, width, height};
-    const int radius = std::max(12, height / 2);
-    painter.fill_rounded_rect({left + 2, top + 2, width + 8, height + 8}, TOGGLE_SHADOW,
-                              radius + 3);
+    const int radius = height / 2;
+    const int shadow = std::max(2, scaled_px(3, s));
+    painter.fill_rounded_rect({left + shadow, top + shadow, width, height}, TOGGLE_SHADOW, radius);
     painter.fill_rounded_rect(toggle, look.fill, radius);
     painter.draw_rounded_rect(toggle, look.outline, radius, 2);
     const PointF indicator{double(left + x_pad + r), top + height / 2.0};
-    painter.fill_circle(indicator, r + 3, look.ring);
+    painter.fill_circle(indicator, r + std::max(2, scaled_px(3, s)), look.ring);
     painter.fill_circle(indicator, r, look.centre);
     const Point text_at{trunc_int(indicator.x) + r + indicator_gap,
                         top + (height - text.height()) / 2};
@@ -372,7 +462,8 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     _flux_border_toggle_rect = toggle;
     if (layout_report) {
         const int id = layout_report->control("graph-border toggle", toggle, panel_id);
-        layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id);
+        layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id,
+                            graph_text_font->pixel_size());
     }
 
     // The heat line.
@@ -386,51 +477,58 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
                                        {{"cumulative", gas.get_cumulative_midplane_heat() * scale},
                                         {"step", gas.get_last_midplane_heat_transfer() * scale},
                                         {"flux", gas.get_last_midplane_flux() * scale},
-                                        {"flux_raw", gas.get_last_midplane_flux_raw() * scale}});
+                                        {"flux_raw", gas.get_last_midplane_flux_raw() * scale}},
+                                       rus ? ',' : '.');
     }
-    int y = std::max(title_bottom, toggle.bottom()) + std::max(10, p / 4);
-    const int line_gap = std::max(12, p / 3);
+    int y = std::max(title_bottom, toggle.bottom()) + u;
     if (heat_line) {
         const Image& line = heat_line_.get(*graph_text_font, *heat_line, HEAT_LINE_COLOR);
         painter.blit(line, {panel.left() + p, y});
         if (layout_report)
             layout_report->text("heat line", {panel.left() + p, y, line.width(), line.height()},
-                                panel_id);
-        y += line.height() + line_gap;
-    } else {
-        y += line_gap;
+                                panel_id, graph_text_font->pixel_size());
+        y += line.height();
     }
+    y += u;
 
-    // The graph box and the plot area inside it.
+    // The graph box, and inside it the plot with the value labels in a gutter on its left, the
+    // axis titles above it and the time labels below it.
     const int bottom = panel.bottom() - p;
     if (bottom <= y + 20)
         return;
     const IntRect box{panel.left() + p, y, panel.w - 2 * p, bottom - y};
-    fill_rounded_opaque(painter, box, GRAPH_BOX_FILL, 18);
-    painter.draw_rounded_rect(box, border_color, 18, 1);
+    fill_rounded_opaque(painter, box, GRAPH_BOX_FILL, std::max(6, scaled_px(18, s)));
+    painter.draw_rounded_rect(box, border_color, std::max(6, scaled_px(18, s)), 1);
     _last_flux_graph_rect = box;
     if (layout_report)
         reported_graph_box_ = layout_report->area("graph box", box, panel_id);
 
-    int margin = std::max(10, trunc_int(0.03 * box.w));
-    if (box.w > 2)
-        margin = std::min(margin, box.w / 2 - 1);
-    if (box.h > 2)
-        margin = std::min(margin, box.h / 2 - 1);
-    IntRect plot{box.x + margin, box.y + margin, box.w - 2 * margin, box.h - 2 * margin};
-    if (plot.w <= 2 || plot.h <= 2)
-        plot = {box.x + 4, box.y + 4, box.w - 8, box.h - 8};
+    const Font& axis_font = *axis_label_font;
+    const int label_height = axis_font.line_height();
+    // The gutter holds the widest label a range of this graph may show.
+    const int gutter = axis_font.text_width("-000,00") + u;
+    const int title_row = box.top() + u;
+    IntRect plot{box.left() + u + gutter, title_row + label_height + u + label_height / 2, 0, 0};
+    plot.w = box.right() - 2 * u - plot.x;
+    plot.h = box.bottom() - u - label_height - u / 2 - plot.y;
 
+    if (demo)
+        demo->line_scale = std::max(1.0, s);
     std::optional<FluxLimits> range;
     if (demo && demo->midplane_flux_samples.size() >= 2 && plot.w > 1 && plot.h > 1) {
         std::span<const FluxSample> samples = demo->midplane_flux_samples;
         if (samples.size() > graph_max_samples)
             samples = samples.last(graph_max_samples);
+        // As many grid lines as labels fit one above the other.
+        const int fitting = std::max(1, plot.h / std::max(1, label_height * 3 / 2));
+        const int configured = demo->flux_grid_lines;
+        demo->flux_grid_lines = std::min(configured, fitting);
         range =
             demo->draw_midplane_flux_graph(screen, plot, samples, primary_color, Color{0, 0, 0, 0},
                                            "cumulative", _flux_border_enabled);
+        demo->flux_grid_lines = configured;
     } else {
-        const IntRect centre_on = plot.w <= 1 || plot.h <= 1 ? box : plot;
+        const IntRect centre_on = box;
         const Image& placeholder =
             placeholder_text_.get(*placeholder_font, texts.charts_placeholder, PLACEHOLDER_COLOR);
         const IntRect at{centre_on.x + (centre_on.w - placeholder.width()) / 2,
@@ -438,7 +536,8 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
                          placeholder.width(), placeholder.height()};
         painter.blit(placeholder, {at.x, at.y});
         if (layout_report)
-            layout_report->text("placeholder", at, reported_graph_box_);
+            layout_report->text("placeholder", at, reported_graph_box_,
+                                placeholder_font->pixel_size());
     }
     if (range)
         _draw_flux_axis_labels(painter, plot, box, *range);
@@ -450,67 +549,81 @@ void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, c
     const double span = high - low;
     if (!demo || !(std::isfinite(span) && span > 0.0) || plot.h <= 0)
         return;
-    const int n = std::max(2, demo->flux_grid_lines);
-    if (axis_label_texts_.size() < std::size_t(n + 1))
-        axis_label_texts_.resize(std::size_t(n + 1));
-    // The labels first, so that the column can be moved right far enough for the widest of
-    // them, with its backing, to stay inside the graph box.
-    int widest = 0;
-    for (int i = 0; i <= n; ++i) {
-        const double value = low + span * (double(i) / n);
-        if (!std::isfinite(value))
-            continue;
-        widest = std::max(widest,
-                          axis_label_texts_[std::size_t(i)]
-                              .get(*graph_text_font, _format_flux_number(value), AXIS_LABEL_COLOR)
-                              .width());
-    }
-    int X = std::max(plot.left() + std::max(12, std::min(32, plot.w / 16)), box.left() + 12);
-    X = std::max(X, box.left() + AXIS_LABEL_BACKING_INSET + widest);
-    X = std::min(X, plot.left() + std::max(plot.w - 4, 0));
+    const Font& font = *axis_label_font;
+    const int px = font.pixel_size();
+    const int u = _grid_unit();
+    const char mark = lang.lang() == "rus" ? ',' : '.';
+    const AxisTicks& ticks = demo->flux_axis_ticks;
+    const int row = box.top() + u;
 
-    int top_limit = box.top() + 2;
-    if (!texts.flux_axis_units.empty()) {
-        const Image& units =
-            units_text_.get(*graph_text_font, texts.flux_axis_units, AXIS_LABEL_COLOR);
-        // Right-aligned with the labels below it when it fits, else from the box's left edge
-        // on: the title never leaves the graph box.
-        const Point at{std::max(X - units.width(), box.left() + AXIS_TITLE_INSET), box.top() + 4};
-        painter.blit(units, at);
-        if (layout_report)
-            layout_report->text("axis title", {at.x, at.y, units.width(), units.height()},
-                                reported_graph_box_);
-        top_limit = std::max(top_limit, box.top() + 4 + units.height() + 6);
+    // The titles above the plot: the value axis on the left, the time axis on the right when
+    // both fit on the row.
+    const Image& units = units_text_.get(font, texts.flux_axis_units, AXIS_LABEL_COLOR);
+    const Point units_at{box.left() + u, row};
+    painter.blit(units, units_at);
+    const Image& time_units = time_units_text_.get(font, texts.time_axis_units, AXIS_LABEL_COLOR);
+    const Point time_units_at{box.right() - u - time_units.width(), row};
+    const bool time_title = time_units_at.x > units_at.x + units.width() + 2 * u;
+    if (time_title)
+        painter.blit(time_units, time_units_at);
+    if (layout_report) {
+        layout_report->caption("axis title",
+                               {units_at.x, units_at.y, units.width(), units.height()},
+                               reported_graph_box_, px);
+        if (time_title)
+            layout_report->caption(
+                "time axis title",
+                {time_units_at.x, time_units_at.y, time_units.width(), time_units.height()},
+                reported_graph_box_, px);
     }
-    // Labels go from the bottom up; one that the title pushes down onto the label below it is
-    // left out rather than drawn over it.
-    int lowest_free = box.bottom() + AXIS_LABEL_GAP;
-    for (int i = 0; i <= n; ++i) {
-        const double fraction = double(i) / n;
-        const double value = low + span * fraction;
-        if (!std::isfinite(value))
-            continue;
-        const double y = plot.bottom() - fraction * plot.h;
-        const Image& label = axis_label_texts_[std::size_t(i)].get(
-            *graph_text_font, _format_flux_number(value), AXIS_LABEL_COLOR);
-        int label_top = round_to_int(y) - label.height() / 2;
-        if (label_top < top_limit)
-            label_top = top_limit;
-        if (label_top + label.height() > box.bottom() - 2)
-            label_top = box.bottom() - 2 - label.height();
-        if (label_top + label.height() + AXIS_LABEL_GAP > lowest_free)
-            continue;
-        lowest_free = label_top;
-        const int label_left = X - label.width();
-        IntRect backing{label_left - 5, label_top - 2, label.width() + 10, label.height() + 4};
-        if (backing.left() < box.left() + 2)
-            backing.x = box.left() + 2;
-        painter.fill_rect(backing, AXIS_LABEL_BACKING);
-        painter.blit(label, {label_left, label_top});
-        if (layout_report)
-            layout_report->text("axis label " + std::to_string(i),
-                                {label_left, label_top, label.width(), label.height()},
+
+    // The value labels, right-aligned in the gutter, each on its grid line.
+    if (axis_label_texts_.size() < ticks.values.size())
+        axis_label_texts_.resize(ticks.values.size());
+    const auto row_of = [&](double value) {
+        return plot.top() + round_to_int(plot.h - (value - low) / span * plot.h);
+    };
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+        const double value = ticks.values[i];
+        const Image& label = axis_label_texts_[i].get(font, tick_label(value, ticks.decimals, mark),
+                                                      AXIS_LABEL_COLOR);
+        const int y = row_of(value);
+        const Point at{plot.left() - u / 2 - label.width(), y - label.height() / 2};
+        painter.blit(label, at);
+        if (layout_report) {
+            layout_report->caption("axis label " + std::to_string(i),
+                                   {at.x, at.y, label.width(), label.height()}, reported_graph_box_,
+                                   px);
+            layout_report->line("grid line " + std::to_string(i), {plot.left(), y, plot.w, 1},
                                 reported_graph_box_);
+        }
+    }
+
+    // The time labels under the plot: "now" at the right end, earlier times to its left.
+    const double time_span = demo->flux_graph_time_span;
+    if (!(std::isfinite(time_span) && time_span > 0.0))
+        return;
+    const int sample_width = font.text_width("-00") + 2 * u;
+    const double step = nice_step(time_span, std::max(1, plot.w / std::max(1, sample_width)));
+    const int decimals = axis_ticks(0.0, step, 1, step).decimals;
+    const int label_top = plot.bottom() + u / 2;
+    int right_free = box.right() - u;
+    std::size_t k = 0;
+    for (double t = 0.0; t <= time_span + 1e-9; t += step, ++k) {
+        if (time_label_texts_.size() <= k)
+            time_label_texts_.resize(k + 1);
+        const std::string text = k == 0 ? texts.time_now : "\u2212" + tick_label(t, decimals, mark);
+        const Image& label = time_label_texts_[k].get(font, text, AXIS_LABEL_COLOR);
+        const int x = plot.right() - round_to_int(t / time_span * plot.w);
+        const int left = std::min(x - label.width() / 2, plot.right() - label.width());
+        if (left + label.width() > right_free || left < plot.left() - u / 2)
+            continue;
+        painter.blit(label, {left, label_top});
+        right_free = left - u;
+        if (layout_report)
+            layout_report->caption("time label " + std::to_string(k),
+                                   {left, label_top, label.width(), label.height()},
+                                   reported_graph_box_, px);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/demo_screen_text.h"
 
+#include "platform/numbers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -262,32 +264,19 @@ std::optional<std::string> fill_field(std::string_view field,
 
 std::string format_flux_number(double value) {
     if (!std::isfinite(value))
-        return "0";
-    const double magnitude = std::fabs(value);
-    const int decimals = magnitude >= 1000  ? 0
-                         : magnitude >= 100 ? 1
-                         : magnitude >= 10  ? 2
-                         : magnitude >= 1   ? 3
-                                            : 4;
-    std::string text = fixed(value, decimals);
-    if (magnitude >= 1) {
-        const bool negative = text.front() == '-';
-        std::string grouped = group_thousands(text.substr(negative ? 1 : 0), ' ');
-        if (negative)
-            grouped.insert(grouped.begin(), '-');
-        text = std::move(grouped);
-    }
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text;
+        value = 0.0;
+    std::string text = fixed(value, 2);
+    if (text == "-0.00")
+        text = "0.00";
+    const bool negative = text.front() == '-';
+    std::string grouped = group_thousands(text.substr(negative ? 1 : 0), ' ');
+    if (negative)
+        grouped.insert(grouped.begin(), '-');
+    return grouped;
 }
 
 std::string fill_heat_template(const std::string& pattern,
-                               const std::map<std::string, double>& values) {
+                               const std::map<std::string, double>& values, char decimal_mark) {
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
@@ -306,7 +295,7 @@ std::string fill_heat_template(const std::string& pattern,
             const std::optional<std::string> filled = fill_field(field, values);
             if (!filled)
                 return pattern;
-            out += *filled;
+            out += with_decimal_mark(*filled, decimal_mark);
             i = close + 1;
         } else if (c == '}') {
             if (i + 1 < pattern.size() && pattern[i + 1] == '}') {

@@ -8,17 +8,18 @@
 
 namespace kelvarium {
 
-// Fewer decimals the larger the magnitude (none from 1000 on, four below 1), a space as the
-// thousands separator from 1 on, trailing zeros and a trailing point dropped; "0" for a value
-// that is not finite.
+// Two decimals whatever the magnitude, so that a read-out that changes every frame keeps its
+// width, and a space as the thousands separator; "0.00" for a value that is not finite.
 std::string format_flux_number(double value);
 
 // Fills the placeholders of `pattern` from `values` (names such as "cumulative"): "{name}" is
 // the number, "{name_display}" the number in the flux format, and either may carry a format
 // specification after a colon ("{cumulative:.2f}", "{flux_display:>10}"); "{{" and "}}" are
 // literal braces. A pattern that cannot be filled (an unknown name, unbalanced braces, a
-// specification that does not apply) comes back unchanged.
+// specification that does not apply) comes back unchanged. Numbers are written with
+// `decimal_mark` (',' in Russian).
 std::string fill_heat_template(const std::string& pattern,
-                               const std::map<std::string, double>& values);
+                               const std::map<std::string, double>& values,
+                               char decimal_mark = '.');
 
 }  // namespace kelvarium

@@ -71,6 +71,8 @@ void MenuScreen::_relayout(Size size) {
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 650);
     background.set({W, H}, {232, 239, 255}, {247, 248, 254});
+    // Above the reference size the caps below grow with the window, like everything else.
+    k_ = std::max(1.0, calc_scale(size));
 
     const int outer = std::max(36, W / 20);
     const int header_top = std::max(24, int(H * 0.04));
@@ -79,7 +81,7 @@ void MenuScreen::_relayout(Size size) {
     int gap = std::max(28, int(H * 0.035));
 
     const int card_width = std::max(420, std::min(int(W * 0.44), header_width));
-    const int base_height = std::max(60, std::min(78, int(H * 0.08)));
+    const int base_height = std::max(60, std::min(K(78), int(H * 0.08)));
     const int base_gap = std::max(18, base_height / 2);
     const int base_padding = std::max(28, card_width / 10);
 
@@ -125,7 +127,8 @@ void MenuScreen::_relayout(Size size) {
     button_gap = between;
     inner_padding = padding;
 
-    logo_size = std::max(90, std::min({170, header_width / 6, std::max(90, header_height - 24)}));
+    logo_size =
+        std::max(90, std::min({K(170), header_width / 6, std::max(90, header_height - K(24))}));
     header_shadow_ = build_card_shadow({header_rect.w, header_rect.h}, HEADER_STYLE);
     card_shadow_ = build_card_shadow({card_rect.w, card_rect.h}, CARD_STYLE);
     build_header(language_button_rect(outer));
@@ -141,7 +144,7 @@ void MenuScreen::_relayout(Size size) {
                       .button_color = primary_color,
                       .text_color = {255, 255, 255},
                       .border_radius = s / 2,
-                      .shadow_offset = 6,
+                      .shadow_offset = K(6),
                       .shadow_color = {64, 99, 255, 110}});
     build_buttons();
 }
@@ -152,17 +155,17 @@ void MenuScreen::build_buttons() {
     for (std::size_t i = 0; i < button_specs.size(); ++i) {
         const ButtonSpec& spec = button_specs[i];
         ButtonOptions options{
-            .font = BUTTON_FONTS, .fontSize = font_size, .bold = true, .border_radius = 18};
+            .font = BUTTON_FONTS, .fontSize = font_size, .bold = true, .border_radius = K(18)};
         if (spec.primary) {
             options.button_color = primary_color;
             options.text_color = {255, 255, 255};
-            options.shadow_offset = 9;
+            options.shadow_offset = K(9);
             options.shadow_color = {64, 99, 255, 110};
         } else {
             options.button_color = {249, 250, 253};
             options.text_color = text_color;
             options.border_color = Color{212, 217, 230};
-            options.shadow_offset = 5;
+            options.shadow_offset = K(5);
             options.shadow_color = {0, 0, 0, 45};
         }
         const Point at{card_rect.x + inner_padding,
@@ -177,7 +180,7 @@ void MenuScreen::build_buttons() {
 }
 
 IntRect MenuScreen::language_button_rect(int outer) const {
-    const int s = std::max(48, std::min(64, int(std::floor(logo_size / 1.6))));
+    const int s = std::max(48, std::min(K(64), int(std::floor(logo_size / 1.6))));
     const int inset = std::max(12, outer / 4);
     return {header_rect.right() - s - inset, header_rect.y + inset, s, s};
 }
@@ -200,8 +203,11 @@ void MenuScreen::build_header(const IntRect& language_button) {
     const int text_margin = std::max(24, int(header.w * 0.04));
     const int text_left = left_logo.rect.x + logo_size + text_margin;
     const int text_right = right_logo.rect.x - text_margin;
-    const int text_centre = int((text_left + text_right) / 2.0);
-    const int text_width = std::max(200, text_right - text_left);
+    // The text is centred on the window, over the button card, whatever the language button
+    // takes from the right logo's side; it is as wide as both logos allow on either side.
+    const int text_centre = header.center_x();
+    const int text_width =
+        std::max(200, 2 * std::min(text_centre - text_left, text_right - text_centre));
 
     const int h = header.h;
     const int unit = std::max(6, int(h * 0.022));
@@ -218,10 +224,11 @@ void MenuScreen::build_header(const IntRect& language_button) {
                           {"project_title", std::max(24, int(h * 0.11)), true, 2 * unit}};
 
     std::vector<Image> images;
+    std::vector<int> sizes(std::size(lines), 0);
     int total = 0;
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         images.push_back(_render_line_to_fit(lang->text(lines[i].key), lines[i].base_size,
-                                             lines[i].bold, text_width, h, true));
+                                             lines[i].bold, text_width, h, true, &sizes[i]));
         total += images.back().height() + (i + 1 < std::size(lines) ? lines[i].space_after : 0);
     }
     header_surfaces.clear();
@@ -230,16 +237,19 @@ void MenuScreen::build_header(const IntRect& language_button) {
         const IntRect rect{text_centre - images[i].width() / 2, y, images[i].width(),
                            images[i].height()};
         y = rect.bottom() + lines[i].space_after;
-        header_surfaces.push_back({std::move(images[i]), rect});
+        header_surfaces.push_back({std::move(images[i]), rect, sizes[i]});
     }
 }
 
 Image MenuScreen::_render_line_to_fit(const std::string& text, int base_size, bool bold,
-                                      int max_width, int max_height, bool fast) const {
+                                      int max_width, int max_height, bool fast,
+                                      int* size_used) const {
     const int step = fast ? 2 : 1;
     Image last;
     for (int size = std::max(base_size, MIN_FONT_SIZE); size >= MIN_FONT_SIZE; size -= step) {
         Image image = get_font(size, bold).render(text, text_color);
+        if (size_used)
+            *size_used = size;
         if ((image.height() <= max_height && image.width() <= max_width) || size <= MIN_FONT_SIZE)
             return image;
         last = std::move(image);
@@ -341,7 +351,8 @@ void MenuScreen::report_layout(LayoutReport& report) const {
     if (!right_logo.image.empty())
         report.picture("right logo", right_logo.rect, header);
     for (std::size_t i = 0; i < header_surfaces.size(); ++i)
-        report.text("line " + std::to_string(i + 1), header_surfaces[i].rect, header);
+        report.text("line " + std::to_string(i + 1), header_surfaces[i].rect, header,
+                    header_surfaces[i].px);
     lang_button->report_layout(report, "language button", header);
     const int card = report.area("button card", card_rect);
     for (const Button& button : buttons)

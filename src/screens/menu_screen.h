@@ -32,6 +32,7 @@ class MenuScreen : public ResponsiveScreen {
     struct PlacedImage {
         Image image;
         IntRect rect;
+        int px = 0;  // the font size of a text
     };
 
     explicit MenuScreen(App& app);
@@ -51,7 +52,7 @@ class MenuScreen : public ResponsiveScreen {
     // that fits max_width x max_height, shrinking 2 points a step when
     // `fast`, else 1; never below 18 (an odd start shrinking by 2 stops at 19).
     Image _render_line_to_fit(const std::string& text, int base_size, bool bold, int max_width,
-                              int max_height, bool fast) const;
+                              int max_height, bool fast, int* size_used = nullptr) const;
     // The rectangle of the menu button whose label has `label_key`.
     std::optional<IntRect> _button_rect(const std::string& label_key) const;
     std::vector<OnboardingStep> _build_onboarding_steps() const;
@@ -86,6 +87,9 @@ class MenuScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    // A reference length grown with the window above the reference size.
+    int K(int length) const { return int(length * k_); }
+    double k_ = 1.0;
     // The language button's square in the header's top-right corner.
     IntRect language_button_rect(int outer) const;
     void build_header(const IntRect& language_button);

@@ -50,6 +50,23 @@ void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const
     painter.draw_rounded_rect(rect, style.outline, style.radius, 2);
 }
 
+ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset) {
+    ScrollBar bar{track, track};
+    if (content_height <= view_height || content_height <= 0)
+        return bar;
+    const int length = std::max(track.w * 2, track.h * view_height / content_height);
+    const int travel = track.h - length;
+    const int range = content_height - view_height;
+    bar.thumb = {track.x, track.y + (range > 0 ? travel * offset / range : 0), track.w, length};
+    return bar;
+}
+
+void draw_scroll_bar(Painter& painter, const ScrollBar& bar) {
+    const int radius = bar.track.w / 2;
+    painter.fill_rounded_rect(bar.track, {226, 231, 243}, radius);
+    painter.fill_rounded_rect(bar.thumb, {140, 152, 190}, radius);
+}
+
 ButtonOptions menu_button_options(int height) {
     return ButtonOptions{.font = {"SF Pro Display", "Segoe UI", "Arial"},
                          .fontSize = std::max(22, int(height * 0.42)),

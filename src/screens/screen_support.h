@@ -52,6 +52,15 @@ inline const CardStyle CONTENT_CARD_STYLE{.shadow_color = {15, 22, 58, 60},
 // button height.
 ButtonOptions menu_button_options(int height);
 
+// A vertical scroll bar: a thin track along `track` and a thumb whose length and place show
+// which part of `content_height` pixels the view of `view_height` pixels shows at `offset`.
+struct ScrollBar {
+    IntRect track;
+    IntRect thumb;
+};
+ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset);
+void draw_scroll_bar(Painter& painter, const ScrollBar& bar);
+
 // A card's shadow is a translucent layer of the card's size, built once at
 // layout and blended shifted below the card every frame.
 Image build_card_shadow(Size size, const CardStyle& style);

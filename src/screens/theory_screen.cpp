@@ -285,8 +285,22 @@ void TheoryScreen::_relayout(Size size) {
     const int content_height = std::max(260, H - margin_top_ - margin_bottom);
 
     slider_panel_gap = std::max(28, int(W * 0.02));
-    slider_panel_height = std::max(90, std::min(150, int(content_height * 0.15)));
-    slider_panel_width = std::min(320, std::max(200, int(W * 0.2)));
+    // Above the reference size the zoom card grows with the window, like its text.
+    const double s = calc_scale(Size{W, H});
+    const double k = std::max(1.0, s);
+    slider_panel_height = std::max(90, std::min(int(150 * k), int(content_height * 0.15)));
+    slider_panel_width = std::min(int(320 * k), std::max(200, int(W * 0.2)));
+    zoom_label_size_ = std::max({16, body_px(s), slider_panel_height / 7});
+    zoom_value_size_ = std::max({20, font_px(20, s), slider_panel_height / 6});
+    zoom_track_height_ = std::max(8, slider_panel_height / 12);
+    // On a large screen, tall enough for its larger label, value line and knob one under the
+    // other.
+    if (s > 1.0) {
+        const int knob = std::max(10, 2 * zoom_track_height_);
+        slider_panel_height = std::max(
+            slider_panel_height, 2 * 18 + get_font(zoom_label_size_, true).line_height() +
+                                     get_font(zoom_value_size_, true).line_height() + 9 + 2 * knob);
+    }
 
     content_rect = {margin_x_ - 30, margin_top_ - 24, content_width_ + 60, content_height + 48};
     card_shadow_ = build_card_shadow({content_rect.w, content_rect.h}, CARD_STYLE);
@@ -294,10 +308,13 @@ void TheoryScreen::_relayout(Size size) {
     const int view_margin_x = std::max(32, int(content_width_ * 0.06));
     const int view_margin_top = std::max(24, int(content_height * 0.08));
     const int view_margin_bottom = std::max(80, int(content_height * 0.18));
-    const int view_width = std::max(360, content_width_ - 2 * view_margin_x);
+    // The zoom card has a column of its own right of the page, so that it never covers the
+    // ends of the page's lines.
+    const int view_width =
+        std::max(360, content_width_ - 2 * view_margin_x - slider_panel_width - slider_panel_gap);
     const int view_height = std::max(260, content_height - view_margin_top - view_margin_bottom);
-    page_view_rect = {content_rect.x + (content_rect.w - view_width) / 2,
-                      content_rect.y + view_margin_top, view_width, view_height};
+    page_view_rect = {content_rect.x + view_margin_x, content_rect.y + view_margin_top, view_width,
+                      view_height};
 
     body_font = get_font(std::max(20, int(content_width_ * 0.032)));
     label_font = get_font(std::max(18, int(content_width_ * 0.028)));
@@ -406,10 +423,9 @@ void TheoryScreen::_build_buttons(int W, int H) {
 }
 
 void TheoryScreen::_build_zoom_slider(int W) {
-    const int margin_x = std::max(56, int(W * 0.08));
-    const int x =
-        std::min(W - margin_x - slider_panel_width, content_rect.right() + slider_panel_gap);
-    const int y = content_rect.center_y() - slider_panel_height / 2;
+    (void)W;
+    const int x = page_view_rect.right() + slider_panel_gap;
+    const int y = page_view_rect.y;
     const double fraction =
         std::clamp((page_zoom - MIN_PAGE_ZOOM) / (MAX_PAGE_ZOOM - MIN_PAGE_ZOOM), 0.0, 1.0);
     zoom_slider = std::make_unique<ParamSlider>(
@@ -418,9 +434,10 @@ void TheoryScreen::_build_zoom_slider(int W) {
         ZOOM_STEP, "page_zoom", 2, fraction,
         SliderOptions{.value_suffix = "×",
                       .padding = 18,
-                      .label_size = std::max(16, slider_panel_height / 7),
-                      .value_size = std::max(20, slider_panel_height / 6),
-                      .track_height = std::max(8, slider_panel_height / 12)});
+                      .label_size = zoom_label_size_,
+                      .value_size = zoom_value_size_,
+                      .track_height = zoom_track_height_,
+                      .decimal_mark = lang->lang() == "rus" ? ',' : '.'});
     zoom_slider->set_value(page_zoom);
     _slider_dragging = false;
 }
@@ -592,9 +609,10 @@ void TheoryScreen::report_layout(LayoutReport& report) const {
     if (!scaled_pages.empty())
         report.area("page view", page_view_rect, card);
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
-        report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card);
+        report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card,
+                    body_font->pixel_size());
     if (page_label_rect)
-        report.text("page label", *page_label_rect, card);
+        report.text("page label", *page_label_rect, card, label_font->pixel_size());
     zoom_slider->report_layout(report, "zoom slider", card);
     prev_button->report_layout(report, "previous page button");
     menu_button->report_layout(report, "menu button");

@@ -124,6 +124,9 @@ class TheoryScreen : public ResponsiveScreen {
     void _relayout(Size size) override;
 
   private:
+    int zoom_label_size_ = 16;
+    int zoom_value_size_ = 20;
+    int zoom_track_height_ = 8;
     void report_layout(LayoutReport& report) const;
     // The page rendered at (about) PDF_RENDER_SCALE, from the kept pages,
     // the worker's, or rendered now. Throws PdfError.

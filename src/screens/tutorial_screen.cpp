@@ -80,9 +80,9 @@ TutorialContent resolve_tutorial_content(const std::optional<Json>& value,
 TutorialScreen::TutorialScreen(App& app_)
     : ResponsiveScreen(app_, app_),
       lang(&Language::instance()),
-      title_font(get_font(30, true)),
-      heading_font(get_font(22, true)),
-      body_font(get_font(18)) {
+      title_font(get_font(font_px(30, calc_scale(app_.window_size)), true)),
+      heading_font(get_font(font_px(22, calc_scale(app_.window_size)), true)),
+      body_font(get_font(body_px(calc_scale(app_.window_size)))) {
     TutorialScreen::_relayout(app.window_size);
 }
 
@@ -151,29 +151,30 @@ void TutorialScreen::_build_tutorial_lines(int width) {
     const TutorialContent content = _resolve_tutorial_content();
     int y = 0;
     int bottom = 0;
-    const auto place = [&](Image image) {
+    const auto place = [&](Image image, const Font& font) {
         bottom = std::max(bottom, y + image.height());
         const int height = image.height();
-        text_layout.push_back({std::move(image), {0, y}});
+        text_layout.push_back({std::move(image), {0, y}, font.pixel_size()});
         return height;
     };
     if (!content.title.empty())
-        y += place(title_font.render(content.title, text_color)) + std::max(12, width / 18);
+        y += place(title_font.render(content.title, text_color), title_font) + scaled_px(24, scale);
 
-    const int heading_gap = std::max(10, width / 28);
-    const int line_gap = std::max(6, width / 60);
-    const int section_gap = std::max(18, width / 20);
+    const int heading_gap = scaled_px(12, scale);
+    const int line_gap = scaled_px(8, scale);
+    const int section_gap = scaled_px(24, scale);
     for (std::size_t s = 0; s < content.sections.size(); ++s) {
         const TutorialSection& section = content.sections[s];
         if (!section.heading.empty())
-            y += place(heading_font.render(section.heading, primary_color)) + heading_gap;
+            y += place(heading_font.render(section.heading, primary_color), heading_font) +
+                 heading_gap;
         for (const std::string& item : section.items) {
             for (const std::string& line : _wrap_text_lines(item, width)) {
                 if (line.empty()) {
                     y += body_font.line_height() / 2;
                     bottom = std::max(bottom, y);
                 } else {
-                    y += place(body_font.render(line, muted_text)) + line_gap;
+                    y += place(body_font.render(line, muted_text), body_font) + line_gap;
                 }
             }
         }
@@ -187,36 +188,52 @@ void TutorialScreen::_build_tutorial_lines(int width) {
 
 void TutorialScreen::_relayout(Size size) {
     background.set(size, {230, 236, 255}, {247, 248, 254});
-    const int W = std::max(size.width, 900);
-    const int H = std::max(size.height, 650);
+    const int W = std::max(size.width, 640);
+    const int H = std::max(size.height, 480);
+    scale = calc_scale(size);
+    const double s = scale;
+    if (body_font.pixel_size() != body_px(s)) {
+        title_font = get_font(font_px(30, s), true);
+        heading_font = get_font(font_px(22, s), true);
+        body_font = get_font(body_px(s));
+    }
 
-    const int outer = std::max(40, W / 18);
-    const int card_width = std::min(960, W - 2 * outer);
-    card_padding = std::max(24, card_width / 18);
+    const int outer = scaled_px(48, s);
+    const int card_width = std::min(scaled_px(1040, s), W - 2 * outer);
+    card_padding = scaled_px(40, s);
+    // The scroll bar runs in the right padding, clear of the text.
+    const int bar_width = std::max(6, scaled_px(8, s));
     const int text_width = std::max(180, card_width - 2 * card_padding);
     _build_tutorial_lines(text_width);
 
-    const int button_margin = std::max(20, outer / 2);
-    const int card_top = outer + 10;
-    const int clearance = 32;
-    const int available = H - card_top - outer - BUTTON_HEIGHT - button_margin - clearance;
-    const int min_height = 2 * card_padding + 120;
+    const int button_height = scaled_px(BUTTON_HEIGHT, s);
+    const int button_margin = scaled_px(24, s);
+    // The card takes every pixel between the top margin and the button, or less when the text
+    // is shorter.
+    const int card_top = outer;
+    const int available = H - card_top - outer - button_height - button_margin;
+    const int min_height = 2 * card_padding + scaled_px(120, s);
     const int card_height = std::max(
         min_height, std::min(content_height + 2 * card_padding, std::max(min_height, available)));
 
     scroll_view_height = std::max(0, card_height - 2 * card_padding);
     scroll_max_offset = std::max(0, content_height - scroll_view_height);
     scroll_offset = std::min(scroll_offset, scroll_max_offset);
+    scroll_step = std::max(24, body_font.line_height() * 3);
     card_rect = {(W - card_width) / 2, card_top, card_width, card_height};
     card_shadow_ = build_card_shadow({card_rect.w, card_rect.h}, CARD_STYLE);
+    view_rect = {card_rect.x + card_padding, card_rect.y + card_padding,
+                 card_rect.w - 2 * card_padding, scroll_view_height};
+    scroll_track = {card_rect.right() - card_padding / 2 - bar_width / 2, view_rect.y, bar_width,
+                    view_rect.h};
 
-    const int button_width = std::min(360, std::max(260, W / 4));
+    const int button_width = std::min(W - 2 * outer, scaled_px(320, s));
     const int button_y =
-        std::min(H - outer - BUTTON_HEIGHT, card_top + card_height + button_margin);
+        std::min(H - outer - button_height, card_top + card_height + button_margin);
     back_button.emplace(
         app, lang->text("btn_menu"), Point{(W - button_width) / 2, button_y},
-        Size{button_width, BUTTON_HEIGHT}, [this] { to_menu(); },
-        menu_button_options(BUTTON_HEIGHT));
+        Size{button_width, button_height}, [this] { to_menu(); },
+        menu_button_options(button_height));
 }
 
 void TutorialScreen::to_menu() {
@@ -246,15 +263,19 @@ void TutorialScreen::_update_screen() {
         painter.blit(background.image(), {0, 0});
         draw_card(painter, card_rect, card_shadow_, CARD_STYLE);
         if (scroll_view_height > 0) {
-            const IntRect view{card_rect.x + card_padding, card_rect.y + card_padding,
-                               card_rect.w - 2 * card_padding, scroll_view_height};
-            Painter::ClipSaver clip(painter, view);
-            for (const PlacedText& text : text_layout) {
-                const int y = view.y - scroll_offset + text.offset.y;
-                if (y + text.image.height() <= view.y || y >= view.bottom())
-                    continue;
-                painter.blit(text.image, {view.x + text.offset.x, y});
+            const IntRect& view = view_rect;
+            {
+                Painter::ClipSaver clip(painter, view);
+                for (const PlacedText& text : text_layout) {
+                    const int y = view.y - scroll_offset + text.offset.y;
+                    if (y + text.image.height() <= view.y || y >= view.bottom())
+                        continue;
+                    painter.blit(text.image, {view.x + text.offset.x, y});
+                }
             }
+            if (scroll_max_offset > 0)
+                draw_scroll_bar(painter,
+                                scroll_bar(scroll_track, view.h, content_height, scroll_offset));
         }
     }
     back_button->draw_button();
@@ -262,22 +283,19 @@ void TutorialScreen::_update_screen() {
         report_layout(*layout_report);
 }
 
-// Lines scrolled out of the card are not cut, they wait out of sight: only the part of each line
-// inside the visible height is reported, at its full width.
+// Lines scrolled out of the card wait out of sight; those that show, even in part, are reported
+// whole, in the view that cuts them and shows a scroll bar whenever the text scrolls.
 void TutorialScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("text card", card_rect);
-    const IntRect view{card_rect.x + card_padding, card_rect.y + card_padding,
-                       card_rect.w - 2 * card_padding, scroll_view_height};
-    const int visible = report.area("text", view, card);
+    const int visible = report.clip_area("text", view_rect, card, scroll_max_offset > 0);
+    if (scroll_max_offset > 0)
+        report.control("scroll bar", scroll_track, card);
     for (std::size_t i = 0; i < text_layout.size(); ++i) {
         const PlacedText& text = text_layout[i];
-        const IntRect rect{view.x + text.offset.x, view.y - scroll_offset + text.offset.y,
+        const IntRect rect{view_rect.x + text.offset.x, view_rect.y - scroll_offset + text.offset.y,
                            text.image.width(), text.image.height()};
-        const int top = std::max(rect.top(), view.top());
-        const int bottom = std::min(rect.bottom(), view.bottom());
-        if (bottom > top && rect.w > 0)
-            report.text("line " + std::to_string(i + 1), {rect.x, top, rect.w, bottom - top},
-                        visible);
+        if (!rect.intersected(view_rect).empty())
+            report.text("line " + std::to_string(i + 1), rect, visible, text.px);
     }
     back_button->report_layout(report, "menu button");
 }

@@ -38,7 +38,7 @@ TutorialContent resolve_tutorial_content(const std::optional<Json>& value,
 
 class TutorialScreen : public ResponsiveScreen {
   public:
-    static constexpr int BUTTON_HEIGHT = 60;
+    static constexpr int BUTTON_HEIGHT = 60;  // at the reference size
 
     explicit TutorialScreen(App& app);
 
@@ -60,6 +60,7 @@ class TutorialScreen : public ResponsiveScreen {
     struct PlacedText {
         Image image;
         Point offset;  // from the card's inner top-left corner, before scrolling
+        int px = 0;    // the font size
     };
 
     Language* lang;
@@ -79,6 +80,10 @@ class TutorialScreen : public ResponsiveScreen {
     int content_height = 0;
     int scroll_max_offset = 0;
     int scroll_step = 48;
+    double scale = 1.0;
+    // The text's view inside the card, and the bar beside it when the text scrolls.
+    IntRect view_rect;
+    IntRect scroll_track;
 
   protected:
     void _relayout(Size size) override;

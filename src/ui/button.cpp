@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/painter.h"
-#include "ui/two_lines.h"
 
 namespace kelvarium {
 
@@ -19,9 +18,6 @@ Font button_font(const std::vector<std::string>& families, int size, bool bold) 
         throw std::runtime_error("no font is installed on this system");
     return Font(*face, size, bold);
 }
-
-// A two-line label keeps this far from the button's top and bottom edges, where the outline is.
-constexpr int LABEL_OUTLINE_ROOM = 3;
 
 // A label keeps clear of the rounded ends by this much on either side.
 int label_inset(int height) {
@@ -58,25 +54,10 @@ Button::Button(ScreenHost& host, const std::string& text, Point position, Size s
     _prep_msg(text);
 }
 
-Image Button::render_label(const Font& label_font, const std::string& text, bool wrap) const {
-    const int room = width - 2 * label_inset(height);
-    if (wrap && label_font.text_width(text) > room) {
-        const auto lines = split_in_two_lines(label_font, text);
-        const int line_height = label_font.line_height();
-        if (lines && 2 * line_height <= height) {
-            // The lines are drawn on a transparent image, closer than the font's line skip where
-            // that is needed to keep them off the outline at the button's top and bottom.
-            const int pitch = std::min(line_height, (height - 2 * LABEL_OUTLINE_ROOM) / 2);
-            const Image first = label_font.render(lines->first, text_color);
-            const Image second = label_font.render(lines->second, text_color);
-            Image image(std::max(first.width(), second.width()), pitch + second.height());
-            Painter painter(image);
-            painter.blit(first, {(image.width() - first.width()) / 2, 0});
-            painter.blit(second, {(image.width() - second.width()) / 2, pitch});
-            return image;
-        }
-    }
-    return label_font.render(text, text_color, button_color);
+int Button::min_width(const std::string& text, int height, const ButtonOptions& options) {
+    const int size = options.min_font_size > 0 ? std::min(options.min_font_size, options.fontSize)
+                                               : options.fontSize;
+    return button_font(options.font, size, options.bold).text_width(text) + 2 * label_inset(height);
 }
 
 void Button::_prep_msg(const std::string& text) {
@@ -90,9 +71,12 @@ void Button::_prep_msg(const std::string& text) {
                 break;
         }
         size = std::max(size, min_font_size_);
-        msg_image = render_label(button_font(families_, size, font.bold()), text, true);
+        msg_image =
+            button_font(families_, size, font.bold()).render(text, text_color, button_color);
+        label_px = size;
     } else {
         msg_image = font.render(text, text_color, button_color);
+        label_px = font.pixel_size();
     }
     msg_image_rect = {rect.center_x() - msg_image.width() / 2,
                       rect.center_y() - msg_image.height() / 2, msg_image.width(),
@@ -111,7 +95,7 @@ void Button::draw_button() {
 
 int Button::report_layout(LayoutReport& report, const std::string& name, int parent) const {
     const int self = report.control(name, rect, parent);
-    report.text("label", msg_image_rect, self);
+    report.text("label", msg_image_rect, self, label_px);
     return self;
 }
 

@@ -47,8 +47,8 @@ struct ButtonOptions {
     // A three-component shadow colour is drawn with alpha 80.
     ColorSpec shadow_color{0, 0, 0, 80};
     // 0: the label is drawn at fontSize whatever its width. Otherwise a label too wide for the
-    // button is set in a smaller size down to this one, and when even that is too wide it is
-    // wrapped to two centred lines if they fit the button's height.
+    // button is set in a smaller size down to this one; it is never wrapped, so an owner that
+    // sets a floor makes the button at least `min_width` wide.
     int min_font_size = 0;
 };
 
@@ -59,6 +59,9 @@ class Button {
     // Without an action the button prints "no action for button".
     Button(ScreenHost& host, const std::string& text, Point position, Size size,
            std::function<void()> command = {}, const ButtonOptions& options = {});
+
+    // The narrowest button of this height whose label `text` fits at the options' smallest size.
+    static int min_width(const std::string& text, int height, const ButtonOptions& options);
 
     // Renders `text` as the new label and centres it on `rect`.
     void _prep_msg(const std::string& text);
@@ -84,11 +87,10 @@ class Button {
     IntRect msg_image_rect;
     // Free for the owner, e.g. the language key of the label.
     std::string label_key;
+    // The pixel size the label is set in.
+    int label_px = 0;
 
   private:
-    // The label's image in `label_font`: one line, or two when `wrap` and one does not fit.
-    Image render_label(const Font& label_font, const std::string& text, bool wrap) const;
-
     Image shadow_layer_;
     std::vector<std::string> families_;
     int min_font_size_ = 0;

@@ -16,6 +16,22 @@ int LayoutReport::add(Kind kind, const std::string& name, const IntRect& rect, i
     return int(items_.size()) - 1;
 }
 
+int LayoutReport::text(const std::string& name, const IntRect& rect, int parent, int px,
+                       bool caption) {
+    const int index = add(Kind::Text, name, rect, parent);
+    items_.back().px = px;
+    items_.back().caption = caption;
+    return index;
+}
+
+int LayoutReport::clip_area(const std::string& name, const IntRect& rect, int parent,
+                            bool scroll_bar) {
+    const int index = add(Kind::Area, name, rect, parent);
+    items_.back().clips = true;
+    items_.back().scroll_bar = scroll_bar;
+    return index;
+}
+
 bool LayoutReport::is_within(int item, int ancestor) const {
     for (int i = item; i >= 0; i = items_[std::size_t(i)].parent) {
         if (i == ancestor)

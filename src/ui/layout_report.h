@@ -1,8 +1,9 @@
 // A list of what a frame put where: areas (panels, cards, badges), controls (buttons, slider
-// cards, knobs), texts with the extents of their rendered images, and pictures, each under the
-// area it belongs to. A screen fills it while it draws, only when one is attached, so the list
-// always describes the pixels of that frame; checks that every text fits and that nothing covers
-// anything else read it. Drawing never depends on it.
+// cards, knobs), texts with the extents of their rendered images and their font sizes, pictures,
+// and drawn lines (grid lines, tracks), each under the area it belongs to. An area that cuts its
+// content at its edges says so, and whether it shows a scroll bar. A screen fills it while it
+// draws, only when one is attached, so the list always describes the pixels of that frame; checks
+// that every text fits and that nothing covers anything else read it. Drawing never depends on it.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@
 namespace kelvarium {
 
 struct LayoutItem {
-    enum class Kind { Area, Control, Text, Picture };
+    enum class Kind { Area, Control, Text, Picture, Line };
 
     std::string name;
     IntRect rect;
@@ -25,6 +26,14 @@ struct LayoutItem {
     // 0 for the screen, 1 for an overlay drawn over it (the tour's callout). Items of different
     // layers may overlap.
     int layer = 0;
+    // Texts: the font's pixel size, and whether the text is a caption (a unit, an axis number, a
+    // hint) rather than body text.
+    int px = 0;
+    bool caption = false;
+    // Areas: whatever lies in it is cut at its edges; `scroll_bar` when a bar shows that it
+    // scrolls.
+    bool clips = false;
+    bool scroll_bar = false;
 };
 
 class LayoutReport {
@@ -41,9 +50,16 @@ class LayoutReport {
     int control(const std::string& name, const IntRect& rect, int parent = -1) {
         return add(Kind::Control, name, rect, parent);
     }
-    int text(const std::string& name, const IntRect& rect, int parent = -1) {
-        return add(Kind::Text, name, rect, parent);
+    int text(const std::string& name, const IntRect& rect, int parent, int px,
+             bool caption = false);
+    int caption(const std::string& name, const IntRect& rect, int parent, int px) {
+        return text(name, rect, parent, px, true);
     }
+    int line(const std::string& name, const IntRect& rect, int parent = -1) {
+        return add(Kind::Line, name, rect, parent);
+    }
+    // An area that cuts what is drawn in it at its edges.
+    int clip_area(const std::string& name, const IntRect& rect, int parent, bool scroll_bar);
     int picture(const std::string& name, const IntRect& rect, int parent = -1) {
         return add(Kind::Picture, name, rect, parent);
     }

@@ -100,9 +100,9 @@ OnboardingGuide::OnboardingGuide(ScreenHost& host_, const OnboardingGuideOptions
       hint_font(get_font(16)) {}
 
 void OnboardingGuide::build_fonts(double scale) {
-    title_font = get_font(std::max(18, scaled(26, scale)), true);
-    body_font = get_font(std::max(14, scaled(18, scale)));
-    hint_font = get_font(std::max(12, scaled(16, scale)));
+    title_font = get_font(font_px(26, scale), true);
+    body_font = get_font(body_px(scale));
+    hint_font = get_font(caption_px(scale));
     scale_ = scale;
     callout_key_.reset();
 }
@@ -178,6 +178,30 @@ std::vector<IntRect> OnboardingGuide::highlights() const {
             add(target);
     } else {
         add(step.rect);
+    }
+    // A frame never leaves the window: a target at its edge is framed up to the edge.
+    const SDL_Surface* surface = host.drawing_surface();
+    if (surface) {
+        const IntRect window{0, 0, surface->w, surface->h};
+        for (IntRect& area : result)
+            area = area.intersected(window);
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [](const IntRect& area) { return area.empty(); }),
+                     result.end());
+    }
+    // Neighbouring targets (two cards side by side) would get frames across each other: they
+    // share one frame around both instead.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < result.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < result.size() && !merged; ++j) {
+                if (result[i].intersected(result[j]).empty())
+                    continue;
+                result[i] = result[i].united(result[j]);
+                result.erase(result.begin() + std::ptrdiff_t(j));
+                merged = true;
+            }
+        }
     }
     return result;
 }
@@ -258,25 +282,30 @@ void OnboardingGuide::build_callout() {
     // The title and the hint wrap like the body when they are wider than the card's text
     // column, so that no line is cut at the card's edge.
     const int column = max_width - 2 * p;
-    const auto lines_of = [column](const std::string& text, const Font& font, Color color) {
+    const auto lines_of = [](const std::string& text, const Font& font, Color color, int width) {
         std::vector<Image> images;
-        for (const std::string& line : wrap_text(text, font, column))
+        for (const std::string& line : wrap_text(text, font, width))
             images.push_back(font.render(line, color));
         return images;
     };
-    const std::vector<Image> title = lines_of(step.title, title_font, accent_soft);
-    const std::vector<Image> body = lines_of(step.body, body_font, BODY_COLOR);
+    // Where the tour stands, "3/11", at the right end of the title's first line.
+    const Image counter = hint_font.render(
+        std::to_string(index_ + 1) + "/" + std::to_string(steps_.size()), HINT_COLOR);
+    const int counter_room = counter.width() + p;
+    const std::vector<Image> title =
+        lines_of(step.title, title_font, accent_soft, std::max(1, column - counter_room));
+    const std::vector<Image> body = lines_of(step.body, body_font, BODY_COLOR, column);
     const std::string& hint_text = !hint_text_.empty()                ? hint_text_
                                    : step.hint && !step.hint->empty() ? *step.hint
                                                                       : DEFAULT_HINT;
-    const std::vector<Image> hint = lines_of(hint_text, hint_font, HINT_COLOR);
+    const std::vector<Image> hint = lines_of(hint_text, hint_font, HINT_COLOR, column);
 
     int widest = 0;
-    int title_height = 0;
+    int title_height = title.empty() ? counter.height() : 0;
     int hint_height = 0;
     int body_height = 0;
     for (const Image& line : title) {
-        widest = std::max(widest, line.width());
+        widest = std::max(widest, line.width() + counter_room);
         title_height += line.height();
     }
     for (const Image& line : hint) {
@@ -296,25 +325,51 @@ void OnboardingGuide::build_callout() {
     card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, CARD_RADIUS);
     card.draw_rounded_rect({0, 0, width, height}, accent_soft, CARD_RADIUS, 2);
     callout_texts_.clear();
-    const auto put = [&](const char* name, const std::vector<Image>& lines, int y, int gap) {
+    const auto put = [&](const char* name, const std::vector<Image>& lines, int y, int gap,
+                         const Font& font, bool caption) {
         for (const Image& line : lines) {
             card.blit(line, {p, y});
-            callout_texts_.emplace_back(name, IntRect{p, y, line.width(), line.height()});
+            callout_texts_.push_back(
+                {name, IntRect{p, y, line.width(), line.height()}, font.pixel_size(), caption});
             y += line.height() + gap;
         }
     };
-    put("title", title, p, 0);
-    put("body line", body, p + title_height + TITLE_GAP, LINE_GAP);
-    put("hint", hint, p + title_height + TITLE_GAP + body_height + HINT_GAP, 0);
+    put("title", title, p, 0, title_font, false);
+    put("body line", body, p + title_height + TITLE_GAP, LINE_GAP, body_font, false);
+    put("hint", hint, p + title_height + TITLE_GAP + body_height + HINT_GAP, 0, hint_font, true);
+    const Point counter_at{width - p - counter.width(), p};
+    card.blit(counter, counter_at);
+    callout_texts_.push_back(
+        {"step counter", IntRect{counter_at.x, counter_at.y, counter.width(), counter.height()},
+         hint_font.pixel_size(), true});
 }
 
 IntRect OnboardingGuide::place_callout(Size window, const std::vector<IntRect>& areas) const {
+    // The step's side first; a card that would cover a highlighted control there goes to the
+    // first other side where it covers none, so the user always sees what is being explained.
+    const std::string& wanted = steps_[index_].placement;
+    const auto covers = [&](const IntRect& card) {
+        return std::any_of(areas.begin(), areas.end(),
+                           [&](const IntRect& area) { return !card.intersected(area).empty(); });
+    };
+    const IntRect first = place_callout_at(wanted, window, areas);
+    if (!covers(first))
+        return first;
+    for (const char* side : {"right", "left", "bottom", "top"}) {
+        const IntRect card = place_callout_at(side, window, areas);
+        if (!covers(card))
+            return card;
+    }
+    return first;
+}
+
+IntRect OnboardingGuide::place_callout_at(const std::string& placement, Size window,
+                                          const std::vector<IntRect>& areas) const {
     const int w = callout_.width();
     const int h = callout_.height();
     const int gap = std::max(12, scaled(18, scale_));
     const IntRect target =
         areas.empty() ? IntRect{window.width / 2, window.height / 2, 1, 1} : areas.front();
-    const std::string& placement = steps_[index_].placement;
     int left = 0;
     int top = 0;
     if (placement == "left") {
@@ -342,7 +397,7 @@ void OnboardingGuide::draw() {
         return;
     SDL_Surface* surface = host.drawing_surface();
     const Size window{surface->w, surface->h};
-    const double scale = calc_scale(window, {.min_scale = 0.7, .max_scale = 1.25});
+    const double scale = calc_scale(window);
     if (std::abs(scale - scale_) > 0.001)
         build_fonts(scale);
 
@@ -370,10 +425,14 @@ void OnboardingGuide::report_layout(LayoutReport& report) const {
     if (!active_ || steps_.empty())
         return;
     report.set_layer(1);
-    const int card =
-        report.area("tour step " + std::to_string(index_ + 1) + " callout", callout_rect_);
-    for (const auto& [name, rect] : callout_texts_)
-        report.text(name, rect.moved(callout_rect_.x, callout_rect_.y), card);
+    const std::string step = "tour step " + std::to_string(index_ + 1);
+    const auto areas = highlights();
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        report.area(step + " highlight " + std::to_string(i + 1), areas[i]);
+    const int card = report.area(step + " callout", callout_rect_);
+    for (const CalloutText& text : callout_texts_)
+        report.text(text.name, text.rect.moved(callout_rect_.x, callout_rect_.y), card, text.px,
+                    text.caption);
     report.set_layer(0);
 }
 

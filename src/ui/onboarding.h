@@ -136,6 +136,8 @@ class OnboardingGuide {
     bool click_passes_through(Point position) const;
     void build_callout();
     IntRect place_callout(Size window, const std::vector<IntRect>& highlights) const;
+    IntRect place_callout_at(const std::string& placement, Size window,
+                             const std::vector<IntRect>& highlights) const;
 
     bool active_ = false;
     std::vector<OnboardingStep> steps_;
@@ -151,7 +153,13 @@ class OnboardingGuide {
     Image overlay_layer_;
     IntRect callout_rect_;
     // The callout's texts (title, body lines, hint) relative to its top-left corner.
-    std::vector<std::pair<std::string, IntRect>> callout_texts_;
+    struct CalloutText {
+        std::string name;
+        IntRect rect;
+        int px = 0;
+        bool caption = false;
+    };
+    std::vector<CalloutText> callout_texts_;
 };
 
 }  // namespace kelvarium

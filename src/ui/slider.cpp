@@ -15,7 +15,6 @@ namespace {
 
 constexpr int CARD_RADIUS = 14;
 constexpr int CARD_SHADOW_RADIUS = 16;
-constexpr Point CARD_SHADOW_OFFSET{6, 8};
 constexpr Color KNOB_SHADOW{0, 0, 0, 55};
 constexpr int KNOB_SHADOW_DROP = 3;
 
@@ -66,7 +65,8 @@ double clamp_to(double value, double low, double high) {
 
 }  // namespace
 
-std::string format_slider_value(double value, int decimals, const std::string& suffix) {
+std::string format_slider_value(double value, int decimals, const std::string& suffix,
+                                char decimal_mark) {
     char buffer[64];
     if (decimals <= 0) {
         // Plain digits, and never "-0".
@@ -75,7 +75,7 @@ std::string format_slider_value(double value, int decimals, const std::string& s
     } else {
         std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     }
-    std::string text = buffer;
+    std::string text = with_decimal_mark(buffer, decimal_mark);
     if (!suffix.empty())
         text += " " + suffix;
     return text;
@@ -164,16 +164,21 @@ ParamSlider::ParamSlider(ScreenHost& host_, std::string name_, IntRect card_rect
       knob_hover_color(options.knob_hover_color),
       slider(*this, min_val_, max_val_, track_rect, options.track_height,
              min_val_ + clamp_to(initial_fraction, 0.0, 1.0) * (max_val_ - min_val_)),
-      min_label_size_(options.min_label_size) {
+      min_label_size_(options.min_label_size),
+      decimal_mark_(options.decimal_mark),
+      radius_(options.radius),
+      shadow_offset_(options.shadow_offset) {
     card_shadow_ = Image(card_rect.w, card_rect.h);
     Painter layer(card_shadow_, Painter::Mode::Source);
-    layer.fill_rounded_rect({0, 0, card_rect.w, card_rect.h}, shadow_color, CARD_SHADOW_RADIUS);
+    layer.fill_rounded_rect({0, 0, card_rect.w, card_rect.h}, shadow_color,
+                            radius_ + CARD_SHADOW_RADIUS - CARD_RADIUS);
     set_label(name);
 }
 
 void ParamSlider::set_label(const std::string& text) {
     name = text;
     const int room = card_rect.w - 2 * padding;
+    label_px_ = label_font.pixel_size();
     if (min_label_size_ <= 0 || label_font.text_width(name) <= room) {
         label_image_ = label_font.render(name, LABEL_COLOR);
         return;
@@ -182,13 +187,14 @@ void ParamSlider::set_label(const std::string& text) {
     for (int size = label_font.pixel_size() - 1; size >= min_label_size_; --size) {
         const Font smaller = get_font(size, true);
         if (smaller.text_width(name) <= room) {
+            label_px_ = size;
             label_image_ = smaller.render(name, LABEL_COLOR);
             return;
         }
     }
     // Two lines at the floor size, broken at the space that leaves the wider line narrowest.
-    const Font smallest =
-        get_font(std::max(1, std::min(min_label_size_, label_font.pixel_size())), true);
+    label_px_ = std::max(1, std::min(min_label_size_, label_font.pixel_size()));
+    const Font smallest = get_font(label_px_, true);
     const auto lines = split_in_two_lines(smallest, name);
     if (!lines) {
         label_image_ = smallest.render(name, LABEL_COLOR);
@@ -217,10 +223,9 @@ double ParamSlider::getValue() {
 void ParamSlider::draw_check(ParamMap& params) {
     screen = host.drawing_surface();
     Painter painter(screen);
-    painter.blit(card_shadow_,
-                 {card_rect.x + CARD_SHADOW_OFFSET.x, card_rect.y + CARD_SHADOW_OFFSET.y});
-    painter.fill_rounded_rect(card_rect, card_color, CARD_RADIUS);
-    painter.draw_rounded_rect(card_rect, card_border, CARD_RADIUS, 2);
+    painter.blit(card_shadow_, {card_rect.x + shadow_offset_.x, card_rect.y + shadow_offset_.y});
+    painter.fill_rounded_rect(card_rect, card_color, radius_);
+    painter.draw_rounded_rect(card_rect, card_border, radius_, 2);
 
     const double value = getValue();
     params[name_par] = value;
@@ -229,7 +234,7 @@ void ParamSlider::draw_check(ParamMap& params) {
     painter.blit(label_image_, label_at);
 
     // The value line is rendered again only when its text changes.
-    const std::string text = format_slider_value(value, decimals, value_suffix);
+    const std::string text = format_slider_value(value, decimals, value_suffix, decimal_mark_);
     if (text != value_text_) {
         value_text_ = text;
         value_image_ = value_font.render(value_text_, VALUE_COLOR);
@@ -246,9 +251,10 @@ int ParamSlider::report_layout(LayoutReport& report, const std::string& name, in
     report.text("label",
                 {card_rect.x + padding, card_rect.y + vertical_padding, label_image_.width(),
                  label_image_.height()},
-                self);
+                self, label_px_);
     report.text("value", {value_at_.x, value_at_.y, value_image_.width(), value_image_.height()},
-                self);
+                self, value_font.pixel_size());
+    report.line("track", track_rect, self);
     // The knob may reach past the card's padding at the track's ends; it must only stay clear
     // of everything else.
     report.add(LayoutReport::Kind::Control, "knob", slider.button_rect, self, false);

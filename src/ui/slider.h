@@ -41,11 +41,16 @@ struct SliderOptions {
     // card's inside is set in a smaller size down to this one, and when even that is too wide
     // it is wrapped to two lines; the value line follows the label's last line.
     int min_label_size = 0;
+    int radius = 14;
+    Point shadow_offset{6, 8};
+    // The decimal mark of the value line: '.' in English, ',' in Russian.
+    char decimal_mark = '.';
 };
 
 // The value line: plain digits with 0 decimals, else fixed-point with
 // exactly `decimals` places; a space and the suffix follow when there is one.
-std::string format_slider_value(double value, int decimals, const std::string& suffix);
+std::string format_slider_value(double value, int decimals, const std::string& suffix,
+                                char decimal_mark = '.');
 
 // The track and the knob. The owning screen sets `hovered` and `grabbed`;
 // the slider reads them only for the knob's colour.
@@ -151,6 +156,10 @@ class ParamSlider {
     Image value_image_;
     Point value_at_;
     int min_label_size_ = 0;
+    int label_px_ = 0;
+    char decimal_mark_ = '.';
+    int radius_ = 14;
+    Point shadow_offset_{6, 8};
 };
 
 }  // namespace kelvarium

@@ -60,6 +60,26 @@ double calc_scale(std::optional<Size> size, const ScaleBounds& bounds) {
     return std::max(bounds.min_scale, std::min(bounds.max_scale, raw));
 }
 
+double text_scale(double s) {
+    return s >= 1.0 ? s : 0.4 + 0.6 * s;
+}
+
+int scaled_px(double base, double s) {
+    return std::max(1, static_cast<int>(base * s));
+}
+
+int font_px(double base, double s) {
+    return std::max(1, static_cast<int>(std::nearbyint(base * text_scale(s))));
+}
+
+int body_px(double s) {
+    return font_px(BODY_TEXT_PX, s);
+}
+
+int caption_px(double s) {
+    return font_px(CAPTION_TEXT_PX, s);
+}
+
 Image build_vertical_gradient(Size size, Color top, Color bottom) {
     const int width = std::max(size.width, 1);
     const int height = std::max(size.height, 1);

@@ -3,6 +3,7 @@
 // and the soft vertical background gradient.
 #pragma once
 
+#include <limits>
 #include <optional>
 
 #include <SDL.h>
@@ -66,14 +67,34 @@ std::optional<FontFace> preferred_font_face(bool bold);
 // A font of the given pixel size in the preferred face.
 Font get_font(int size, bool bold = false);
 
+// One scaling rule for every screen, its tours and its widgets: lengths follow the window by the
+// smaller of its two ratios to 1600 x 900, without an upper bound, so that a 4K screen looks like
+// the reference one at 2.4 times the size. Text follows more slowly below the reference size, so
+// that it stays readable on a small laptop or projector.
 struct ScaleBounds {
     Size base{1600, 900};
     double min_scale = 0.5;
-    double max_scale = 1.25;
+    double max_scale = std::numeric_limits<double>::infinity();
 };
-// The factor by which fonts and spacings follow the window; 1.0 for an
+// The factor by which spacings, lines and radii follow the window; 1.0 for an
 // absent or empty size.
 double calc_scale(std::optional<Size> size, const ScaleBounds& bounds = {});
+
+// The factor for text at a layout scale s: s itself from the reference size up, and
+// 0.4 + 0.6 x s below it, which keeps an 18-pixel text at 14 pixels or more at 1024 x 640 and
+// 16 or more at 1366 x 768.
+double text_scale(double s);
+// A length of `base` reference pixels at scale s, truncated, never below 1 (a line, a radius).
+int scaled_px(double base, double s);
+// A font size of `base` reference pixels at scale s, rounded.
+int font_px(double base, double s);
+
+// The reference sizes of the two kinds of text: what a user reads (labels, values, buttons,
+// paragraphs) and the small marks beside it (units, axis numbers, hints). Nothing is set smaller.
+constexpr double BODY_TEXT_PX = 18.0;
+constexpr double CAPTION_TEXT_PX = 15.0;
+int body_px(double s);
+int caption_px(double s);
 
 // An opaque image of `size` shaded row by row from top_color to bottom_color.
 Image build_vertical_gradient(Size size, Color top_color, Color bottom_color);

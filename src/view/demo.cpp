@@ -257,6 +257,10 @@ Color Demo::_temperature_to_color(double temperature) const {
     return {round_to_int(255.0 * n), 0, round_to_int(255.0 * (1.0 - n))};
 }
 
+Color Demo::temperature_color(double temperature) const {
+    return particle_color(_normalize_one(temperature));
+}
+
 Color Demo::particle_color(double intensity) {
     return {static_cast<int>(255.0 * intensity), 0, static_cast<int>(255.0 * (1.0 - intensity))};
 }

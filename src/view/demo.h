@@ -25,6 +25,7 @@
 #include "platform/json.h"
 #include "shell/screen_host.h"
 #include "simulation/simulation.h"
+#include "view/axis_ticks.h"
 #include "view/disc_sprites.h"
 
 namespace kelvarium {
@@ -96,6 +97,10 @@ class Demo {
     // Colour scale: intensities in [0, 1] for temperatures in kelvin.
     std::vector<double> _normalize_temperatures(std::span<const double> temperatures) const;
     Color _temperature_to_color(double temperature) const;
+    // The colour a particle of this temperature gets, on the scale's limits below.
+    Color temperature_color(double temperature) const;
+    double color_scale_min() const { return _color_scale_min; }
+    double color_scale_max() const { return _color_scale_max; }
     // The particle colour of an intensity (channels truncated, unlike the walls' rounding).
     static Color particle_color(double intensity);
     static double _normalize_speed_value(const Json& raw);
@@ -164,7 +169,9 @@ class Demo {
 
     // Tagged particles.
     std::vector<int> tagged_indices;
-    Color tagged_color{48, 32, 20};
+    // Amber: off the blue-to-red scale of the gas and far from the grey of dimmed particles, so
+    // that tagged particles stand out in both looks.
+    Color tagged_color{255, 170, 0};
     bool dim_untracked = false;
     Color dim_color{212, 212, 218};
     bool trail_enabled = false;
@@ -190,6 +197,12 @@ class Demo {
     double flux_follow_padding = FLUX_GRAPH_PADDING_FRACTION;
     double flux_axis_extra_padding = FLUX_GRAPH_EXTRA_PADDING;
     std::optional<double> flux_tick_step;
+    // The value axis of the last graph drawn, and the time its plot spans, newest at the right.
+    AxisTicks flux_axis_ticks;
+    double flux_graph_time_span = 0.0;
+    // Widths of the graph's lines, the trail and the tag rings follow the window: 1 at the
+    // reference size.
+    double line_scale = 1.0;
     double flux_time_window = FLUX_GRAPH_TIME_WINDOW;
 
     // The gas; created at construction and never replaced.

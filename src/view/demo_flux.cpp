@@ -7,6 +7,7 @@
 
 #include "platform/numbers.h"
 #include "platform/painter.h"
+#include "view/axis_ticks.h"
 #include "view/demo.h"
 
 namespace kelvarium {
@@ -14,7 +15,7 @@ namespace kelvarium {
 namespace {
 
 constexpr Color ZERO_LINE_COLOR{0, 0, 0};
-constexpr double ZERO_LINE_WIDTH = 3.0;
+constexpr double ZERO_LINE_WIDTH = 2.0;
 constexpr double DATA_LINE_WIDTH = 2.0;
 // Samples closer in time than this are one reading (a frame in which the gas did not advance).
 constexpr double SAME_SAMPLE_TIME = 1e-09;
@@ -353,6 +354,7 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
     const double t_max = graph_times_.back() - start;
     if (!finite_positive(t_max))
         return std::nullopt;
+    flux_graph_time_span = t_max;
     const auto [lowest, highest] = std::minmax_element(graph_values_.begin(), graph_values_.end());
     const double data_min = *lowest;
     const double data_max = *highest;
@@ -383,6 +385,14 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
     }
     if (!finite_positive(max - min))
         limits = {-flux_axis_default_half_range, flux_axis_default_half_range};
+    // The limits move out to whole steps of 1, 2 or 5, so that every grid line is a round
+    // number and 0 is one of them whenever it is in range.
+    // Limits the configuration fixes stay as they are; the ticks are then the round numbers
+    // inside them.
+    const bool fixed = flux_axis_fixed_limits.has_value();
+    flux_axis_ticks = axis_ticks(limits.first, limits.second, std::max(1, flux_grid_lines),
+                                 flux_tick_step, fixed);
+    limits = {flux_axis_ticks.low, flux_axis_ticks.high};
 
     if (graph_layer_.size() != Size{w, h})
         graph_layer_ = Image(w, h);
@@ -393,24 +403,24 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
         if (background)
             layer.fill(*background);
 
-        const int grid = std::max(2, flux_grid_lines);
-        for (int k = 0; k <= grid; ++k) {
-            const int y = round_to_int(h - double(k) / grid * h);
-            layer.fill_rect({0, y, w, 1}, flux_grid_color);
-        }
         const auto row_of = [&](double value) {
             return round_to_int(h - (value - min) / (max - min) * h);
         };
+        const int grid_width = std::max(1, round_to_int(line_scale));
+        for (double tick : flux_axis_ticks.values) {
+            const int y = std::clamp(row_of(tick) - grid_width / 2, 0, h - grid_width);
+            layer.fill_rect({0, y, w, grid_width}, flux_grid_color);
+        }
         const auto across = [&](double y, Color color, double line_width) {
             layer.draw_line({0.0, y}, {double(w), y}, color, line_width);
         };
         if (draw_highlight_lines) {
-            across(row_of(data_min), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH);
+            across(row_of(data_min), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
             if (data_max != data_min)
-                across(row_of(data_max), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH);
+                across(row_of(data_max), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
         }
         if (min <= 0.0 && 0.0 <= max)
-            across(row_of(0.0), ZERO_LINE_COLOR, ZERO_LINE_WIDTH);
+            across(row_of(0.0), ZERO_LINE_COLOR, ZERO_LINE_WIDTH * line_scale);
 
         // A staircase: each reading holds until the next one.
         const auto point_of = [&](double t, double v) {
@@ -430,7 +440,7 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
             graph_points_.push_back(point_of(graph_times_[i], value));
             previous = value;
         }
-        layer.draw_polyline(graph_points_, line_color, DATA_LINE_WIDTH);
+        layer.draw_polyline(graph_points_, line_color, DATA_LINE_WIDTH * line_scale);
     }
     Painter(target_surface).blit(graph_layer_, {rect.x, rect.y});
     return limits;

@@ -167,7 +167,7 @@ void Demo::_draw_trail_and_ring(Painter& painter, int r_px) {
         trail_scratch_.clear();
         for (const Point& p : trail_points)
             trail_scratch_.push_back({double(p.x), double(p.y)});
-        painter.draw_polyline(trail_scratch_, tagged_color, TRAIL_WIDTH);
+        painter.draw_polyline(trail_scratch_, tagged_color, TRAIL_WIDTH * line_scale);
     }
     if (trail_enabled)
         _ensure_tracked_particle();
@@ -180,9 +180,9 @@ void Demo::_draw_trail_and_ring(Painter& painter, int r_px) {
     // A ring's width lies inside its radius; the half pixel puts both edges of the white ring
     // on pixel boundaries, and the dark ring reaches one pixel past it on either side.
     const double radius = r_px + RING_GAP_PX + 0.5;
-    painter.draw_circle(centre, radius + RING_EDGE_WIDTH, RING_EDGE_COLOR,
-                        RING_WIDTH + 2 * RING_EDGE_WIDTH);
-    painter.draw_circle(centre, radius, RING_COLOR, RING_WIDTH);
+    painter.draw_circle(centre, radius + RING_EDGE_WIDTH * line_scale, RING_EDGE_COLOR,
+                        (RING_WIDTH + 2 * RING_EDGE_WIDTH) * line_scale);
+    painter.draw_circle(centre, radius, RING_COLOR, RING_WIDTH * line_scale);
 }
 
 // --- Counters, concentrations, reset ---

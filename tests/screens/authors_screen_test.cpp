@@ -73,18 +73,26 @@ TEST_F(AuthorsScreenTest, LayoutAt1600x900) {
         EXPECT_EQ(line.rect.x, 88);
 }
 
+// The photo sits on the card's left and the texts beside it, top-aligned with it; the card is
+// as tall as the taller of the two. A smaller scale makes the photo smaller.
 TEST_F(AuthorsScreenTest, CardGeometryAtBothEndsOfTheScale) {
     AuthorsScreen& authors = start(two_authors());
     const AuthorsScreen::Author& author = authors.authors.front();
     const auto full = authors._prepare_card_layout(author, 699, 1.0);
-    EXPECT_EQ(full.photo->rect, (IntRect{0, 46, 384, 384}));
-    EXPECT_GE(full.height, 629);
+    const int ip = std::max(16, 699 / 24);
+    EXPECT_EQ(full.photo->rect, (IntRect{ip, ip, 209, 209}));
+    EXPECT_GE(full.height, ip + 209 + ip);
+    for (const auto& text : full.texts) {
+        EXPECT_EQ(text.rect.x, ip + 209 + ip);
+        EXPECT_LE(text.rect.right(), 699 - ip);
+        EXPECT_LE(text.rect.bottom(), full.height);
+    }
     const auto small = authors._prepare_card_layout(author, 699, 0.75);
-    EXPECT_EQ(small.photo->rect, (IntRect{0, 34, 288, 288}));
-    EXPECT_GE(small.height, 471);
+    EXPECT_LT(small.photo->rect.w, full.photo->rect.w);
+    EXPECT_LT(small.height, full.height);
     // Scales outside [0.75, 1] are clamped.
-    EXPECT_EQ(authors._prepare_card_layout(author, 699, 0.5).photo->rect.w, 288);
-    EXPECT_EQ(authors._prepare_card_layout(author, 699, 2.0).photo->rect.w, 384);
+    EXPECT_EQ(authors._prepare_card_layout(author, 699, 0.5).photo->rect.w, small.photo->rect.w);
+    EXPECT_EQ(authors._prepare_card_layout(author, 699, 2.0).photo->rect.w, full.photo->rect.w);
 }
 
 TEST_F(AuthorsScreenTest, NoAuthorKeysGiveBrellinAndSorvenaWithPhotos) {
@@ -116,11 +124,14 @@ TEST_F(AuthorsScreenTest, ContactsAddALabelAndTheirLines) {
     const auto& with = authors.author_cards[1];
     EXPECT_EQ(without.texts.size(), 2u);  // name and tagline
     ASSERT_EQ(with.texts.size(), 5u);     // ... label and two lines
-    const int s_min_height = std::max(360, int(699 * 0.9 * authors.card_scale));
-    EXPECT_EQ(without.rect.h, s_min_height);
-    // Every text is centred on its card.
-    for (const auto& text : with.texts)
-        EXPECT_LE(std::abs(text.rect.x + text.rect.w / 2 - with.rect.center_x()), 1);
+    // Cards of one row are as tall as the tallest of them; every text lies inside its card, in
+    // one column right of the photo.
+    EXPECT_EQ(without.rect.h, with.rect.h);
+    for (const auto& text : with.texts) {
+        EXPECT_EQ(text.rect.x, with.texts.front().rect.x);
+        EXPECT_GT(text.rect.x, with.photo->rect.right());
+        EXPECT_LE(text.rect.bottom(), with.rect.bottom());
+    }
 }
 
 struct ColumnCase {
@@ -167,12 +178,14 @@ TEST(AuthorInitials, FirstLettersOfTheFirstTwoWords) {
     EXPECT_EQ(author_initials("Ильва Сорвена"), "ИС");
 }
 
-TEST_F(AuthorsScreenTest, LowWindowKeepsTheFloorScaleAndHoldsTheButton) {
-    AuthorsScreen& authors = start(two_authors(), Json(), {1600, 640});
-    EXPECT_DOUBLE_EQ(authors.card_scale, 0.75);
-    // H is raised to 650: the button is held at 650 - 88 - 64.
-    EXPECT_EQ(authors.menu_button->rect.y, 498);
-    EXPECT_GT(authors.cards_bottom, 498);
+// A window too low for the cards shrinks them, and what still does not fit scrolls above the
+// button, which stays inside the window.
+TEST_F(AuthorsScreenTest, LowWindowShrinksTheCardsAndHoldsTheButton) {
+    AuthorsScreen& authors = start(two_authors(), Json(), {1600, 500});
+    EXPECT_LT(authors.card_scale, 1.0);
+    EXPECT_GE(authors.card_scale, 0.75);
+    EXPECT_LE(authors.menu_button->rect.bottom(), 650);
+    EXPECT_LE(authors.cards_view.bottom(), authors.menu_button->rect.y);
 }
 
 TEST_F(AuthorsScreenTest, TallWindowKeepsFullScale) {
@@ -183,7 +196,7 @@ TEST_F(AuthorsScreenTest, TallWindowKeepsFullScale) {
 
 TEST_F(AuthorsScreenTest, MissingPicturesFallBack) {
     AuthorsScreen& authors = start(two_authors(), Json(), {1600, 900}, [](const auto& root) {
-        std::filesystem::remove(root / "_internal/images/vorn_logo.jpg");
+        std::filesystem::remove(root / "_internal/images/vorn_logo.png");
         std::filesystem::remove(root / "_internal/images/Maro_Brellin.jpg");
     });
     EXPECT_TRUE(authors.logo_surface.empty());
@@ -195,8 +208,7 @@ TEST_F(AuthorsScreenTest, MissingPicturesFallBack) {
 TEST_F(AuthorsScreenTest, LanguageSwitchCollectsAgainAndChangesTheTagline) {
     AuthorsScreen& authors = start(two_authors());
     const auto tagline_width = [&](const char* word) {
-        const int size = std::max(16, int(699 * 0.045 * authors.card_scale));
-        return get_font(size).text_width(word);
+        return get_font(authors.author_cards[0].texts[1].px).text_width(word);
     };
     EXPECT_EQ(authors.author_cards[0].texts[1].rect.w, tagline_width("Author"));
     app->set_language("rus");

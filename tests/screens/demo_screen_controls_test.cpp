@@ -232,7 +232,8 @@ TEST_P(DemoAddTaggedTest, AddsWhatFitsAndKeepsIt) {
     EXPECT_EQ(view().simulation._n_particles(), c.total);
     EXPECT_EQ(int(view().tagged_indices.size()), c.total - c.start);
     EXPECT_EQ(s.slider_particle_count->getValue(), c.total);
-    EXPECT_EQ(s.slider_particle_count->value_text(), std::to_string(c.total) + " pcs");
+    // An English count is the bare number under its label.
+    EXPECT_EQ(s.slider_particle_count->value_text(), std::to_string(c.total));
     EXPECT_DOUBLE_EQ(param("r"), c.total);
 }
 

@@ -112,10 +112,15 @@ TEST_F(DemoTourTest, StartsOnTheFirstDrawnFrameWithElevenSteps) {
     EXPECT_EQ(steps[0].padding, 26);
     ASSERT_TRUE(steps[1].rects);
     EXPECT_EQ(steps[1].rects->size(), 4u);
-    EXPECT_EQ((*steps[1].rects)[2].resolve(), (IntRect{40, 40, 23, 406}));
+    const IntRect left_wall{s.sim_rect.x, s.sim_rect.y, view().wall_thickness_px, s.sim_rect.h};
+    EXPECT_EQ((*steps[1].rects)[2].resolve(), left_wall);
     ASSERT_TRUE(steps[6].rects);
     EXPECT_EQ((*steps[6].rects)[0].resolve(), s._last_flux_graph_rect);
-    EXPECT_EQ((*steps[6].rects)[1].resolve(), (IntRect{798, 40, 4, 406}));
+    const auto midplane = (*steps[6].rects)[1].resolve();
+    ASSERT_TRUE(midplane);
+    EXPECT_EQ(midplane->y, s.sim_rect.y);
+    EXPECT_EQ(midplane->h, s.sim_rect.h);
+    EXPECT_NEAR(midplane->center_x(), s.sim_rect.center_x(), 3);
     EXPECT_EQ(steps[7].title, "Add particles");
     EXPECT_EQ(steps[8].title, s.texts.dim_enable + " / " + s.texts.trail_enable);
     EXPECT_EQ(steps[10].title, "Menu");

@@ -2,6 +2,8 @@
 // the concentration badges, the graph-border toggle and the graph with its placeholder.
 #include <gtest/gtest.h>
 
+#include "ui/slider.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -25,16 +27,15 @@ TEST_P(FluxNumberFormat, ShowsTheValue) {
     EXPECT_EQ(DemoScreen::_format_flux_number(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FluxNumberFormat,
-                         ::testing::Values(FormatCase{12345.6, "12 346"},
-                                           FormatCase{-1234567.8, "-1 234 568"},
-                                           FormatCase{150.0, "150"}, FormatCase{12.5, "12.5"},
-                                           FormatCase{3.14159, "3.142"},
-                                           FormatCase{999.96, "1 000"}, FormatCase{0.00004, "0"},
-                                           FormatCase{-0.00004, "-0"}, FormatCase{0.125, "0.125"},
-                                           FormatCase{2.0625, "2.062"}, FormatCase{1000.5, "1 000"},
-                                           FormatCase{std::numeric_limits<double>::infinity(), "0"},
-                                           FormatCase{std::nan(""), "0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FluxNumberFormat,
+    ::testing::Values(FormatCase{12345.6, "12 345.60"}, FormatCase{-1234567.8, "-1 234 567.80"},
+                      FormatCase{150.0, "150.00"}, FormatCase{12.5, "12.50"},
+                      FormatCase{3.14159, "3.14"}, FormatCase{999.996, "1 000.00"},
+                      FormatCase{0.00004, "0.00"}, FormatCase{-0.00004, "0.00"},
+                      FormatCase{0.125, "0.12"}, FormatCase{4.0, "4.00"},
+                      FormatCase{std::numeric_limits<double>::infinity(), "0.00"},
+                      FormatCase{std::nan(""), "0.00"}));
 
 struct TemplateCase {
     const char* pattern;
@@ -52,10 +53,10 @@ TEST_P(HeatTemplate, FillsOrShowsThePatternAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeatTemplate,
-    ::testing::Values(TemplateCase{"Q: {cumulative_display} units", "Q: 12 346 units"},
+    ::testing::Values(TemplateCase{"Q: {cumulative_display} units", "Q: 12 345.68 units"},
                       TemplateCase{"Q: {cumulative:.2f}", "Q: 12345.68"},
                       TemplateCase{"{flux_raw:,.1f} / {step:+.3f}", "1,500.0 / -0.500"},
-                      TemplateCase{"[{flux_display:>6}]", "[     2]"},
+                      TemplateCase{"[{flux_display:>6}]", "[  2.00]"},
                       TemplateCase{"{flux}", "2.0"},
                       TemplateCase{"{{literal}} {flux:.0f}", "{literal} 2"},
                       TemplateCase{"Q: {heat} units", "Q: {heat} units"},
@@ -64,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"Q: {cumulative:.2q}", "Q: {cumulative:.2q}"},
                       TemplateCase{"Q: {cumulative_display:+}", "Q: {cumulative_display:+}"},
                       TemplateCase{"Q: {}", "Q: {}"}));
+
+// Russian writes every number with a decimal comma: the heat line and the cards' values.
+TEST(DecimalMark, RussianNumbersUseAComma) {
+    EXPECT_EQ(fill_heat_template("Q: {cumulative_display}", {{"cumulative", -0.8344}}, ','),
+              "Q: -0,83");
+    EXPECT_EQ(fill_heat_template("{flux:.1f}", {{"flux", 2.25}}, ','), "2,2");
+    EXPECT_EQ(format_slider_value(1.3, 2, "×", ','), "1,30 ×");
+    EXPECT_EQ(format_slider_value(275.0, 0, "K", ','), "275 K");
+}
 
 TEST(DemoScreenColours, BlendWithWhiteClampsItsFactor) {
     EXPECT_EQ(DemoScreen::_blend_with_white({220, 70, 40}, 0.78), (Color{247, 214, 207}));
@@ -137,15 +147,15 @@ TEST_F(DemoScreenTest, ANarrowFluxPanelPutsTheToggleBelowTheTitle) {
     ASSERT_TRUE(frame());
     ASSERT_TRUE(s._flux_border_toggle_rect);
     const IntRect& panel = s.right_panel_rect;
-    const int p = std::max(int(18 * s.layout_scale), panel.w / 28);
+    const int p = 2 * std::max(4, scaled_px(8, s.layout_scale));
     const int title_bottom = panel.y + p + s.panel_title_font->line_height();
     EXPECT_GE(s._flux_border_toggle_rect->y, title_bottom);
     ASSERT_TRUE(s._last_flux_graph_rect);
     EXPECT_GT(s._last_flux_graph_rect->y, s._flux_border_toggle_rect->bottom());
 }
 
-// The axis title pushes the top label down off its grid line; where that would bring it onto the
-// label below, it is left out. Every label drawn keeps its backing clear of its neighbours'.
+// The value labels stand in the gutter on their grid lines, which the graph spaces so that the
+// labels never touch.
 TEST_F(DemoScreenTest, AxisLabelsKeepClearOfEachOtherBelowTheTitle) {
     for (const Size size : {Size{1024, 640}, Size{1366, 768}, Size{1920, 1080}}) {
         DemoScreen& s = open(size);

@@ -1,8 +1,10 @@
 // Every screen and every tour step, at every common window size and in both languages: each
-// screen reports what its frame drew where, with the extents of the rendered texts in the
-// installed fonts, and the check fails on a text past its card, badge, button or panel, on two
-// things covering each other and on anything cut by the window's edge, naming the items. Because
-// the texts come from the shipped language files, a label made longer there fails it too.
+// screen reports what its frame drew where, with the extents and font sizes of the rendered texts
+// in the installed fonts, and the check fails on a text past its card, badge, button or panel, on
+// two things covering each other (a control over content included), on anything cut by the
+// window's edge or by an area without a scroll bar, on a drawn line through a text, and on text
+// set smaller than the window's size calls for, naming the items. Because the texts come from the
+// shipped language files, a label made longer there fails it too.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -29,12 +31,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Size WINDOW_SIZES[] = {{1024, 640}, {1280, 720},  {1366, 768},
-                             {1600, 900}, {1920, 1080}, {2560, 1440}};
+const Size WINDOW_SIZES[] = {{1024, 640},  {1280, 720},  {1366, 768}, {1600, 900},
+                             {1920, 1080}, {2560, 1440}, {3840, 2160}};
+
+// The smallest body text a window of this size may show: 14 px on a small projector, 16 px on a
+// school laptop's 1366 x 768, 28 px on a 4K screen, and in between what the neighbours call for.
+// Captions (units, axis numbers, hints) may be a sixth smaller.
+TextFloors floors_for(Size size) {
+    int body = 14;
+    if (size.width >= 3840)
+        body = 28;
+    else if (size.width >= 2560)
+        body = 22;
+    else if (size.width >= 1366)
+        body = 16;
+    return {body, body * 5 / 6};
+}
 const char* const LANGUAGES[] = {"eng", "rus"};
 
-// The theory screen's zoom slider is drawn over the right-hand side of the page on purpose.
-const std::vector<AllowedOverlap> ALLOWED = {{"zoom slider", "page view"}};
+const std::vector<AllowedOverlap> ALLOWED = {};
 
 struct LayoutCase {
     Size size;
@@ -101,7 +116,8 @@ class LayoutCheckTest : public ::testing::TestWithParam<LayoutCase> {
         ASSERT_TRUE(app_->run_frame());
         screen.layout_report = nullptr;
         ASSERT_FALSE(report.items().empty()) << what << " reported nothing";
-        const auto faults = layout_faults(report, GetParam().size, ALLOWED);
+        const auto faults =
+            layout_faults(report, GetParam().size, ALLOWED, floors_for(GetParam().size));
         EXPECT_TRUE(faults.empty()) << what << ":" << joined(faults);
     }
 
@@ -158,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(AllSizes, LayoutCheckTest, ::testing::ValuesIn(all_case
 TEST(LayoutFaults, NamesATextPastItsCardAnOverlapAndACutControl) {
     LayoutReport report;
     const int card = report.area("card", {10, 10, 100, 40});
-    report.text("label", {20, 20, 120, 12}, card);
+    report.text("label", {20, 20, 120, 12}, card, 16);
     report.control("button A", {10, 60, 50, 20});
     report.control("button B", {40, 70, 50, 20});
     report.control("button C", {180, 10, 40, 20});
@@ -175,7 +191,7 @@ TEST(LayoutFaults, NamesATextPastItsCardAnOverlapAndACutControl) {
 TEST(LayoutFaults, PartsInsideTheirAreaTouchingNeighboursAndOverlaysPass) {
     LayoutReport report;
     const int card = report.area("card", {0, 0, 100, 40});
-    report.text("label", {0, 0, 100, 30}, card);
+    report.text("label", {0, 0, 100, 30}, card, 16);
     report.add(LayoutReport::Kind::Control, "knob", {90, 30, 20, 20}, card, false);
     report.area("next card", {110, 0, 50, 40});  // touches the knob's right edge
     report.set_layer(1);
@@ -187,11 +203,40 @@ TEST(LayoutFaults, PartsInsideTheirAreaTouchingNeighboursAndOverlaysPass) {
 TEST(LayoutFaults, PartsOfTwoOverlappingCardsAreNotListedAgainAndAllowedPairsPass) {
     LayoutReport report;
     const int a = report.area("slider", {0, 0, 60, 40});
-    report.text("label", {5, 5, 50, 10}, a);
+    report.text("label", {5, 5, 50, 10}, a, 16);
     const int b = report.area("page", {30, 0, 60, 40});
-    report.text("line", {35, 5, 50, 10}, b);
+    report.text("line", {35, 5, 50, 10}, b, 16);
     EXPECT_EQ(layout_faults(report, {200, 100}).size(), 1u);
     EXPECT_TRUE(layout_faults(report, {200, 100}, {{"slider", "page"}}).empty());
+}
+
+TEST(LayoutFaults, NamesSmallTextACrossingLineAndAClipWithoutAScrollBar) {
+    LayoutReport report;
+    const int card = report.area("card", {0, 0, 200, 100});
+    report.text("tiny", {10, 10, 50, 12}, card, 12);
+    report.caption("unit", {70, 10, 30, 12}, card, 13);
+    report.line("grid line", {0, 40, 200, 1}, card);
+    report.text("crossed", {10, 35, 50, 12}, card, 16);
+    const int view = report.clip_area("view", {0, 60, 200, 30}, card, false);
+    report.text("cut", {10, 80, 50, 20}, view, 16);
+    const auto faults = layout_faults(report, {300, 200}, {}, {16, 13});
+    const std::string all = joined(faults);
+    ASSERT_EQ(faults.size(), 3u) << all;
+    EXPECT_NE(all.find("tiny"), std::string::npos) << all;
+    EXPECT_EQ(all.find("unit"), std::string::npos) << all;
+    EXPECT_NE(all.find("crossed (10, 35, 50, 12) is crossed by card / grid line"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("shows no scroll bar"), std::string::npos) << all;
+}
+
+TEST(LayoutFaults, AScrollBarAllowsTheClipAndTheHiddenPartOverlapsNothing) {
+    LayoutReport report;
+    const int view = report.clip_area("view", {0, 0, 200, 50}, -1, true);
+    report.text("half shown", {10, 40, 50, 20}, view, 16);
+    report.control("button below", {0, 55, 100, 30});
+    EXPECT_TRUE(layout_faults(report, {300, 200}, {}, {16, 13}).empty())
+        << joined(layout_faults(report, {300, 200}, {}, {16, 13}));
 }
 
 // The demo and menu screens at 1366 x 768 in both languages, as PNG files under the build

@@ -103,16 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Windows, MenuShrinkTest,
                              // Room enough: nothing shrinks.
                              ShrinkCase{{1600, 1200}, 288, {448, 378, 704, 686}, 78, 39, 70}));
 
-TEST_F(MenuScreenTest, HeaderLinesAreCentredBetweenTheLogosAndFitTheirWidth) {
+TEST_F(MenuScreenTest, HeaderLinesAreCentredOverTheButtonCardAndFitBetweenTheLogos) {
     MenuScreen& m = start();
     ASSERT_EQ(m.header_surfaces.size(), 5u);
-    // The right logo keeps clear of the language button, so it stands at 721 instead of 797:
-    // text runs from 74 + 153 + 36 = 263 to 721 - 36 = 685.
+    // The right logo keeps clear of the language button, so it stands at 721 instead of 797;
+    // the text is centred on the header (and the button card below it), 512, and reaches at
+    // most 685 - 512 = 173 to either side, clear of both logos.
     EXPECT_EQ(m.right_logo.rect.x, 721);
+    EXPECT_EQ(m.header_rect.center_x(), m.card_rect.center_x());
     int previous_bottom = m.header_rect.y;
     for (const auto& line : m.header_surfaces) {
-        EXPECT_LE(std::abs(line.rect.center_x() - 474), 1);
-        EXPECT_TRUE(line.rect.w <= 422 || line.image.height() <= 30) << line.rect;
+        EXPECT_LE(std::abs(line.rect.center_x() - m.card_rect.center_x()), 1);
+        EXPECT_TRUE(line.rect.w <= 2 * (685 - 512) || line.image.height() <= 30) << line.rect;
         EXPECT_GE(line.rect.y, previous_bottom);
         previous_bottom = line.rect.bottom();
     }

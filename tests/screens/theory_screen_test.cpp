@@ -94,13 +94,15 @@ class TheoryScreenTest : public AppTest {
 TEST_F(TheoryScreenTest, LayoutAt1024x640) {
     TheoryScreen& theory = start_with_pages(3);
     EXPECT_EQ(theory.content_rect, (IntRect{51, 27, 922, 487}));
-    EXPECT_EQ(theory.page_view_rect, (IntRect{132, 62, 760, 324}));
+    // The page leaves a column on its right for the zoom card, which never covers it.
+    EXPECT_EQ(theory.page_view_rect, (IntRect{102, 62, 528, 324}));
     EXPECT_EQ(theory.prev_button->rect, (IntRect{51, 540, 110, 60}));
     EXPECT_EQ(theory.next_button->rect, (IntRect{863, 540, 110, 60}));
     EXPECT_EQ(theory.menu_button->rect, (IntRect{358, 540, 307, 60}));
     for (const Button* button : {&*theory.prev_button, &*theory.menu_button, &*theory.next_button})
         EXPECT_EQ(button->font.pixel_size(), 27);
-    EXPECT_EQ(theory.zoom_slider->card_rect, (IntRect{739, 225, 204, 90}));
+    EXPECT_EQ(theory.zoom_slider->card_rect, (IntRect{630 + 28, 62, 204, 90}));
+    EXPECT_LE(theory.zoom_slider->card_rect.right(), theory.content_rect.right());
     EXPECT_EQ(theory.zoom_slider->label_font.pixel_size(), 16);
     EXPECT_EQ(theory.zoom_slider->value_font.pixel_size(), 20);
     EXPECT_EQ(theory.zoom_slider->track_height, 8);

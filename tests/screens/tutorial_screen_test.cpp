@@ -105,25 +105,27 @@ class TutorialScreenTest : public AppTest {
 
 TEST_F(TutorialScreenTest, LongTextFillsTheCardAt1600x900AndScrolls) {
     TutorialScreen& tutorial = start(long_tutorial());
-    EXPECT_EQ(tutorial.card_padding, 53);
-    EXPECT_EQ(tutorial.card_rect, (IntRect{320, 98, 960, 578}));
-    EXPECT_EQ(tutorial.scroll_view_height, 578 - 2 * 53);
+    // The card takes all the height between the top margin (48) and the button: 900 - 48 - 48
+    // - 60 - 24 = 720.
+    EXPECT_EQ(tutorial.card_padding, 40);
+    EXPECT_EQ(tutorial.card_rect, (IntRect{280, 48, 1040, 720}));
+    EXPECT_EQ(tutorial.scroll_view_height, 720 - 2 * 40);
     EXPECT_GT(tutorial.content_height, tutorial.scroll_view_height);
     EXPECT_EQ(tutorial.scroll_max_offset, tutorial.content_height - tutorial.scroll_view_height);
-    EXPECT_EQ(tutorial.back_button->rect, (IntRect{620, 720, 360, 60}));
+    EXPECT_EQ(tutorial.back_button->rect, (IntRect{640, 792, 320, 60}));
     EXPECT_EQ(tutorial.back_button->font.pixel_size(), 25);
-    // Every line fits the text width of 854.
+    // Every line fits the text width of 960.
     for (const auto& text : tutorial.text_layout)
-        EXPECT_LE(text.image.width(), 854);
+        EXPECT_LE(text.image.width(), 960);
 }
 
 TEST_F(TutorialScreenTest, ShortTextShrinksTheCardAndTheWheelDoesNothing) {
     TutorialScreen& tutorial = start(Json());
     ASSERT_EQ(tutorial.text_layout.size(), 3u);  // title, heading, one item
-    EXPECT_LT(tutorial.content_height + 2 * 53, 578);
-    EXPECT_EQ(tutorial.card_rect.h, tutorial.content_height + 2 * 53);
+    EXPECT_LT(tutorial.content_height + 2 * 40, 720);
+    EXPECT_EQ(tutorial.card_rect.h, tutorial.content_height + 2 * 40);
     EXPECT_EQ(tutorial.scroll_max_offset, 0);
-    EXPECT_EQ(tutorial.back_button->rect.y, 98 + tutorial.card_rect.h + 44);
+    EXPECT_EQ(tutorial.back_button->rect.y, 48 + tutorial.card_rect.h + 24);
     push_wheel(-1, 800, 200);
     frame();
     EXPECT_EQ(tutorial.scroll_offset, 0);
@@ -132,13 +134,15 @@ TEST_F(TutorialScreenTest, ShortTextShrinksTheCardAndTheWheelDoesNothing) {
 TEST_F(TutorialScreenTest, WheelScrollsByStepsWithinTheLimits) {
     TutorialScreen& tutorial = start(long_tutorial());
     const int limit = tutorial.scroll_max_offset;
-    ASSERT_GT(limit, 48);
+    const int step = tutorial.scroll_step;
+    EXPECT_EQ(step, 3 * tutorial.body_font.line_height());
+    ASSERT_GT(limit, step);
     push_wheel(1, 800, 300);  // up at the top
     frame();
     EXPECT_EQ(tutorial.scroll_offset, 0);
     push_wheel(-1, 800, 300);
     frame();
-    EXPECT_EQ(tutorial.scroll_offset, 48);
+    EXPECT_EQ(tutorial.scroll_offset, step);
     for (int i = 0; i < 100; ++i)
         push_wheel(-1, 800, 300);
     frame();
@@ -151,7 +155,7 @@ TEST_F(TutorialScreenTest, WheelScrollsByStepsWithinTheLimits) {
 TEST_F(TutorialScreenTest, ScrollSurvivesVisitsAndIsClampedByALargerWindow) {
     TutorialScreen& tutorial = start(long_tutorial());
     tutorial.scroll_offset = tutorial.scroll_max_offset;
-    push_click(800, 750);  // the menu button
+    push_click(800, 820);  // the menu button
     frame();
     EXPECT_EQ(app->active_screen, app->menu_screen.get());
     app->active_screen = &tutorial;
@@ -168,16 +172,17 @@ TEST_F(TutorialScreenTest, ScrolledTextIsClippedToTheCardInside) {
     tutorial.scroll_offset = 100;
     frame();
     const IntRect& card = tutorial.card_rect;
+    const int p = tutorial.card_padding;
     // The padding band above the text view stays white although the heading,
     // moved up by the scroll, partly lies there.
-    for (int y = card.y + 10; y < card.y + 53; ++y)
-        for (int x = card.x + 53; x < card.x + 400; ++x)
+    for (int y = card.y + 10; y < card.y + p; ++y)
+        for (int x = card.x + p; x < card.x + 400; ++x)
             ASSERT_TRUE(colors_near(surface_pixel(app->screen, x, y), {255, 255, 255}, 0))
                 << x << ", " << y;
     // Dark text pixels do appear inside the view.
     int dark = 0;
-    for (int y = card.y + 53; y < card.y + 200; ++y)
-        for (int x = card.x + 53; x < card.x + 400; ++x)
+    for (int y = card.y + p; y < card.y + 200; ++y)
+        for (int x = card.x + p; x < card.x + 400; ++x)
             dark += surface_pixel(app->screen, x, y).r < 100;
     EXPECT_GT(dark, 50);
 }
@@ -187,7 +192,7 @@ TEST_F(TutorialScreenTest, AnyMouseButtonOnTheMenuButtonReturnsToTheMenu) {
         TearDown();
         SetUp();
         start(long_tutorial());
-        push_click(700, 740, button);
+        push_click(700, 820, button);
         frame();
         EXPECT_EQ(app->active_screen, app->menu_screen.get()) << "button " << button;
     }
@@ -195,21 +200,41 @@ TEST_F(TutorialScreenTest, AnyMouseButtonOnTheMenuButtonReturnsToTheMenu) {
 
 TEST_F(TutorialScreenTest, APressBesideTheMenuButtonStays) {
     TutorialScreen& tutorial = start(long_tutorial());
-    push_click(619, 740);
-    push_click(800, 719);
+    push_click(639, 820);
+    push_click(800, 791);
     frame();
     EXPECT_EQ(app->active_screen, &tutorial);
 }
 
-TEST_F(TutorialScreenTest, SmallWindowIsLaidOutAs900x650WithABackgroundOfItsOwnSize) {
+TEST_F(TutorialScreenTest, SmallWindowKeepsCardAndButtonInsideWithABackgroundOfItsOwnSize) {
     TutorialScreen& tutorial = start(long_tutorial());
     tutorial.on_window_resize({800, 600});
     EXPECT_EQ(tutorial.background.size(), (Size{800, 600}));
-    // o = 50, card 800 wide at x 50, top 60, padding 44; available
-    // 650 - 60 - 50 - 60 - 25 - 32 = 423.
-    EXPECT_EQ(tutorial.card_rect, (IntRect{50, 60, 800, 423}));
-    EXPECT_EQ(tutorial.card_padding, 44);
-    EXPECT_EQ(tutorial.back_button->rect, (IntRect{320, 508, 260, 60}));
+    const IntRect window{0, 0, 800, 600};
+    EXPECT_EQ(tutorial.card_rect.intersected(window), tutorial.card_rect);
+    EXPECT_EQ(tutorial.back_button->rect.intersected(window), tutorial.back_button->rect);
+    EXPECT_GT(tutorial.back_button->rect.y, tutorial.card_rect.bottom());
+    EXPECT_GT(tutorial.scroll_max_offset, 0);
+}
+
+// A text taller than its card shows a scroll bar beside it, whose thumb moves with the text.
+TEST_F(TutorialScreenTest, ScrollingTextShowsAScrollBar) {
+    TutorialScreen& tutorial = start(long_tutorial());
+    ASSERT_GT(tutorial.scroll_max_offset, 0);
+    const auto thumb_top = [&] {
+        const IntRect& track = tutorial.scroll_track;
+        frame();
+        for (int y = track.y; y < track.bottom(); ++y) {
+            if (surface_pixel(app->screen, track.center_x(), y).r < 180)
+                return y;
+        }
+        return -1;
+    };
+    const int at_top = thumb_top();
+    EXPECT_EQ(at_top, tutorial.scroll_track.y);
+    tutorial.scroll_offset = tutorial.scroll_max_offset;
+    app->request_redraw();
+    EXPECT_GT(thumb_top(), at_top);
 }
 
 // ---- Wrapping -----------------------------------------------------------------
@@ -268,7 +293,7 @@ TEST_F(TutorialScreenTest, EmptyLineAddsHalfABodyLine) {
     ASSERT_EQ(tutorial.text_layout.size(), 4u);
     const auto& first = tutorial.text_layout[2];
     const auto& second = tutorial.text_layout[3];
-    const int line_gap = std::max(6, 854 / 60);
+    const int line_gap = 8;
     EXPECT_EQ(second.offset.y, first.offset.y + first.image.height() + line_gap +
                                    tutorial.body_font.line_height() / 2);
     EXPECT_EQ(tutorial.content_height, second.offset.y + second.image.height());

@@ -1,5 +1,6 @@
 #include "support/layout_check.h"
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -7,6 +8,8 @@
 namespace kelvarium::testing {
 
 namespace {
+
+using Kind = LayoutItem::Kind;
 
 bool inside(const IntRect& inner, const IntRect& outer) {
     return inner.left() >= outer.left() && inner.top() >= outer.top() &&
@@ -32,31 +35,82 @@ bool allowed_pair(const LayoutItem& a, const LayoutItem& b,
     return false;
 }
 
+// The nearest area above `index` that cuts its content, if any.
+std::optional<int> clipping_ancestor(const std::vector<LayoutItem>& items, int index) {
+    for (int i = items[std::size_t(index)].parent; i >= 0; i = items[std::size_t(i)].parent) {
+        if (items[std::size_t(i)].clips)
+            return i;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> layout_faults(const LayoutReport& report, Size window,
-                                       const std::vector<AllowedOverlap>& allowed) {
+                                       const std::vector<AllowedOverlap>& allowed,
+                                       TextFloors floors) {
     const std::vector<LayoutItem>& items = report.items();
     const IntRect screen{0, 0, window.width, window.height};
     std::vector<std::string> faults;
 
-    for (const LayoutItem& item : items) {
-        if (item.rect.empty())
+    // What of each item can be seen: its rectangle within every clipping area it lies in.
+    std::vector<IntRect> visible(items.size());
+    for (int i = 0; i < int(items.size()); ++i) {
+        IntRect rect = items[std::size_t(i)].rect;
+        for (auto c = clipping_ancestor(items, i); c; c = clipping_ancestor(items, *c))
+            rect = rect.intersected(items[std::size_t(*c)].rect);
+        visible[std::size_t(i)] = rect;
+    }
+
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LayoutItem& item = items[std::size_t(i)];
+        if (item.kind == Kind::Text) {
+            const bool caption = item.caption;
+            const int floor = caption ? floors.caption : floors.body;
+            if (item.px <= 0)
+                faults.push_back(describe(item) + " has no font size");
+            else if (item.px < floor)
+                faults.push_back(describe(item) + " is set at " + std::to_string(item.px) +
+                                 " px, below the " + std::to_string(floor) + " px of a " +
+                                 (caption ? "caption" : "body text"));
+        }
+        if (item.rect.empty() || visible[std::size_t(i)].empty())
             continue;
-        if (!inside(item.rect, screen)) {
+        const auto clip = clipping_ancestor(items, i);
+        if (clip) {
+            const LayoutItem& area = items[std::size_t(*clip)];
+            if (!inside(item.rect, area.rect) && !area.scroll_bar)
+                faults.push_back(describe(item) + " is cut by " + describe(area) +
+                                 ", which shows no scroll bar");
+        }
+        if (!inside(visible[std::size_t(i)], screen)) {
             faults.push_back(describe(item) + " is cut by the window's edge");
             continue;
         }
-        if (item.parent >= 0 && item.must_fit_parent) {
+        if (item.parent >= 0 && item.must_fit_parent && !(clip && *clip == item.parent)) {
             const LayoutItem& parent = items[std::size_t(item.parent)];
             if (!inside(item.rect, parent.rect))
                 faults.push_back(describe(item) + " extends past " + describe(parent));
         }
     }
 
+    // A drawn line through a text makes it hard to read, whatever area either belongs to.
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LayoutItem& line = items[std::size_t(i)];
+        if (line.kind != Kind::Line)
+            continue;
+        for (int j = 0; j < int(items.size()); ++j) {
+            const LayoutItem& text = items[std::size_t(j)];
+            if (text.kind == Kind::Text && text.layer == line.layer &&
+                !visible[std::size_t(i)].intersected(visible[std::size_t(j)]).empty())
+                faults.push_back(describe(text) + " is crossed by " + describe(line));
+        }
+    }
+
     // An overlap is told once, for the outermost pair: the parts of two overlapping items are
     // not listed again. Parents come before their parts in the report, so pairs taken in index
-    // order meet the outer pair first.
+    // order meet the outer pair first. Lines are drawn over their area on purpose and were
+    // checked against texts above.
     std::set<std::pair<int, int>> overlapping;
     const auto known = [&](int a, int b) {
         if (a < 0 || b < 0)
@@ -67,11 +121,15 @@ std::vector<std::string> layout_faults(const LayoutReport& report, Size window,
         for (int j = i + 1; j < int(items.size()); ++j) {
             const LayoutItem& a = items[std::size_t(i)];
             const LayoutItem& b = items[std::size_t(j)];
-            if (a.layer != b.layer || a.rect.empty() || b.rect.empty())
+            if (a.layer != b.layer || a.kind == Kind::Line || b.kind == Kind::Line)
+                continue;
+            const IntRect& ra = visible[std::size_t(i)];
+            const IntRect& rb = visible[std::size_t(j)];
+            if (ra.empty() || rb.empty())
                 continue;
             if (report.is_within(i, j) || report.is_within(j, i))
                 continue;
-            if (a.rect.intersected(b.rect).empty())
+            if (ra.intersected(rb).empty())
                 continue;
             const bool inherited = known(a.parent, j) || known(i, b.parent);
             overlapping.insert({i, j});

@@ -125,28 +125,25 @@ TEST_F(ButtonTest, ALabelWiderThanTheButtonExtendsPastIt) {
     expect_near(at(label.right() - 2, label.y + 1), BODY, 0);
 }
 
-// A label wrapped to two lines nearly as tall as the button leaves its outline whole, whether
-// the two lines need the button's whole height or a little less.
-TEST_F(ButtonTest, AWrappedLabelLeavesTheOutlineAboveAndBelowItWhole) {
-    const Color outline{0, 0, 200};
-    int wrapped = 0;
-    for (int height = 52; height <= 64; ++height) {
-        Painter(app->screen).fill(WHITE);
-        Button button(*app, "Decolour background", {100, 100}, {200, height}, {},
-                      {.fontSize = 36, .border_color = outline, .min_font_size = 24});
-        button.draw_button();
-        const IntRect& label = button.msg_image_rect;
-        if (label.h <= button.font.line_height())
-            continue;  // one line
-        ++wrapped;
-        ASSERT_GE(label.y, 100) << height;
-        ASSERT_LE(label.bottom(), 100 + height) << height;
-        for (int x = label.x; x < label.right(); ++x) {
-            expect_near(at(x, 100), outline, 0);
-            expect_near(at(x, 100 + height - 1), outline, 0);
-        }
-    }
-    EXPECT_GT(wrapped, 0);
+// With a floor, a long label is set smaller on one line until it fits; a button made
+// `min_width` wide holds it at the floor, one line inside the body.
+TEST_F(ButtonTest, ALabelWithAFloorShrinksOnOneLineAndMinWidthHoldsItAtTheFloor) {
+    const ButtonOptions options{.fontSize = 36, .min_font_size = 14};
+    const std::string text = "Decolour background";
+    Button roomy(*app, text, {100, 100}, {600, 60}, {}, options);
+    EXPECT_EQ(roomy.label_px, 36);
+    Button squeezed(*app, text, {100, 100}, {300, 60}, {}, options);
+    EXPECT_LT(squeezed.label_px, 36);
+    EXPECT_GE(squeezed.label_px, 14);
+    EXPECT_LE(squeezed.msg_image_rect.h, squeezed.font.line_height());
+    EXPECT_GE(squeezed.msg_image_rect.x, 100);
+    EXPECT_LE(squeezed.msg_image_rect.right(), 400);
+
+    const int narrowest = Button::min_width(text, 60, options);
+    Button tight(*app, text, {100, 100}, {narrowest, 60}, {}, options);
+    EXPECT_EQ(tight.label_px, 14);
+    EXPECT_GE(tight.msg_image_rect.x, 100);
+    EXPECT_LE(tight.msg_image_rect.right(), 100 + narrowest);
 }
 
 TEST_F(ButtonTest, DefaultActionPrintsThatThereIsNone) {

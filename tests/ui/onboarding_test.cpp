@@ -342,20 +342,46 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"bottom", [](int w) { return 700 - w / 2; }, [](int) { return 518; }},
         PlacementCase{"diagonal", [](int) { return 818; }, [](int h) { return 450 - h / 2; }}));
 
-TEST_F(GuideTest, TopPlacementAtTheWindowsTopLandsAtTheMargin) {
-    start({{.title = "Up here", .rect = IntRect{700, 0, 200, 40}, .placement = "top"}});
-    guide->draw();
-    const IntRect& card = guide->callout_rect();
-    EXPECT_EQ(card.y, 18);
-    EXPECT_EQ(card.x, 800 - card.w / 2);
+// Where the asked side would put the card over its highlight (a target at the window's top, or
+// in its corner), the card goes to the first side where it covers nothing, inside the window.
+TEST_F(GuideTest, ACardThatWouldCoverItsTargetMovesToAFreeSide) {
+    for (const OnboardingStep& step :
+         {OnboardingStep{.title = "Up here", .rect = IntRect{700, 0, 200, 40}, .placement = "top"},
+          OnboardingStep{.title = "Edge", .rect = IntRect{1500, 880, 100, 20}, .padding = 0}}) {
+        start({step});
+        guide->draw();
+        const IntRect& card = guide->callout_rect();
+        const IntRect target = guide->highlights().front();
+        EXPECT_TRUE(card.intersected(target).empty()) << step.title << " " << card;
+        EXPECT_GE(card.x, 0);
+        EXPECT_GE(card.y, 0);
+        EXPECT_LE(card.right(), 1600);
+        EXPECT_LE(card.bottom(), 900);
+    }
 }
 
-TEST_F(GuideTest, ACardNearTheRightEdgeIsClampedIntoTheWindow) {
-    start({{.title = "Edge", .rect = IntRect{1500, 880, 100, 20}, .padding = 0}});
+// Each callout says where the tour stands, "3/11" style, in its top-right corner.
+TEST_F(GuideTest, TheCalloutCountsTheSteps) {
+    start(numbered_steps(3));
+    guide->next();
     guide->draw();
-    const IntRect& card = guide->callout_rect();
-    EXPECT_EQ(card.right(), 1600 - 18);
-    EXPECT_EQ(card.bottom(), 900 - 18);
+    LayoutReport report;
+    guide->report_layout(report);
+    bool found = false;
+    for (const LayoutItem& item : report.items())
+        found = found || item.name.find("step counter") != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+// Neighbouring targets share one frame instead of two frames across each other.
+TEST_F(GuideTest, OverlappingHighlightsMergeIntoOne) {
+    start({{.title = "Two",
+            .rects =
+                std::vector<StepTarget>{IntRect{100, 100, 200, 80}, IntRect{305, 100, 200, 80}}}});
+    const auto areas = guide->highlights();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas.front().left(), 100 - 18);
+    EXPECT_EQ(areas.front().right(), 505 + 18);
 }
 
 struct ScaleCase {
@@ -380,9 +406,10 @@ TEST_P(GuideScaleTest, FontsFollowTheWindowScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, GuideScaleTest,
-                         ::testing::Values(ScaleCase{{1024, 640}, 18, 14, 12},
-                                           ScaleCase{{1600, 900}, 26, 18, 16},
-                                           ScaleCase{{2400, 1200}, 32, 22, 20}));
+                         ::testing::Values(ScaleCase{{1024, 640}, 20, 14, 12},
+                                           ScaleCase{{1600, 900}, 26, 18, 15},
+                                           ScaleCase{{2400, 1200}, 35, 24, 20},
+                                           ScaleCase{{3840, 2160}, 62, 43, 36}));
 
 TEST_F(GuideTest, AccentSoftIsTheAccentLightenedAndCapped) {
     EXPECT_EQ(guide->accent_soft, ACCENT_SOFT);

@@ -31,11 +31,31 @@ TEST_P(CalcScaleTest, FollowsTheSmallerRatioWithinItsBounds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalcScaleTest,
     ::testing::Values(ScaleCase{Size{1600, 900}, {}, 1.0}, ScaleCase{Size{1024, 640}, {}, 0.64},
-                      ScaleCase{Size{3200, 1800}, {}, 1.25}, ScaleCase{Size{1600, 400}, {}, 0.5},
-                      ScaleCase{std::nullopt, {}, 1.0}, ScaleCase{Size{0, 0}, {}, 0.5},
+                      ScaleCase{Size{3200, 1800}, {}, 2.0}, ScaleCase{Size{3840, 2160}, {}, 2.4},
+                      ScaleCase{Size{1600, 400}, {}, 0.5}, ScaleCase{std::nullopt, {}, 1.0},
+                      ScaleCase{Size{0, 0}, {}, 0.5},
                       ScaleCase{Size{1024, 640}, {.min_scale = 0.7, .max_scale = 1.25}, 0.7},
                       ScaleCase{Size{1920, 1080}, {.min_scale = 0.6, .max_scale = 1.2}, 1.2},
                       ScaleCase{Size{1600, 900}, {.base = {0, 900}}, 1.0}));
+
+// Body text keeps its floors on the small screens schools have and grows without bound on large
+// ones; captions stay a little smaller than body text at every size.
+TEST(TextSize, BodyTextFloorsAndGrowth) {
+    struct Case {
+        Size window;
+        int min_body;
+    };
+    for (const Case& c : {Case{{1024, 640}, 14}, Case{{1280, 720}, 15}, Case{{1366, 768}, 16},
+                          Case{{1600, 900}, 18}, Case{{3840, 2160}, 28}}) {
+        const double s = calc_scale(c.window);
+        EXPECT_GE(body_px(s), c.min_body) << c.window.width << "x" << c.window.height;
+        EXPECT_LT(caption_px(s), body_px(s));
+    }
+    EXPECT_EQ(body_px(1.0), 18);
+    EXPECT_EQ(body_px(2.4), 43);
+    EXPECT_EQ(scaled_px(2, 2.4), 4);
+    EXPECT_EQ(scaled_px(2, 0.1), 1);
+}
 
 TEST(VerticalGradient, ThreeRowsRoundTheMiddleRowDown) {
     const Image g = build_vertical_gradient({4, 3}, {230, 236, 255}, {246, 248, 254});

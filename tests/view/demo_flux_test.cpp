@@ -219,7 +219,8 @@ TEST_F(DemoTest, MidplaneWallIsDashedTwoPixelsThickInTheMiddleOfTheGas) {
 TEST_F(DemoTest, HorizontalMidplaneWallLiesAcrossTheGasArea) {
     Demo& view = make_demo();
     place({});
-    view.midplane_axis = "y";
+    // Assigned from a std::string: GCC 12 warns falsely (-Wrestrict) on the literal here.
+    view.midplane_axis = std::string("y");
     frame_of_view();
     // The gas's plane position is read as a height, kept one radius from the top and bottom.
     const double R = view.simulation.R();
@@ -360,14 +361,17 @@ TEST_F(DemoTest, GraphDrawsGridZeroLineHighlightsAndStaircase) {
     ASSERT_TRUE(limits);
     EXPECT_EQ(*limits, (FluxLimits{-50.0, 50.0}));
 
-    // Grid: rows 0, 50, 100 (under the zero line) and 150 of the graph; row 200 lies below it.
+    // Four divisions of 25 are not round: the grid takes the next step of 1, 2, 5, which is 50,
+    // at 50 (row 0), 0 (row 100, under the zero line) and −50 (the bottom row, 199).
     EXPECT_EQ(at(130, 100), FLUX_GRID_COLOR);
-    EXPECT_EQ(at(130, 150), FLUX_GRID_COLOR);
-    EXPECT_EQ(at(130, 250), FLUX_GRID_COLOR);
-    EXPECT_EQ(at(130, 300), white);
-    // Zero line, 3 pixels, black, at row 100.
-    for (int y : {199, 200, 201})
+    EXPECT_EQ(at(130, 150), white);
+    EXPECT_EQ(at(130, 250), white);
+    EXPECT_EQ(at(130, 299), FLUX_GRID_COLOR);
+    EXPECT_EQ(view.flux_axis_ticks.values, (std::vector<double>{-50.0, 0.0, 50.0}));
+    // Zero line, 2 pixels at the reference size, black, at row 100.
+    for (int y : {199, 200})
         EXPECT_EQ(at(130, y), (Color{0, 0, 0})) << y;
+    EXPECT_EQ(at(130, 198), white);
     EXPECT_EQ(at(130, 202), white);
     // Highlight lines at the data's −20 (row 140) and 20 (row 60), where the data line is not.
     const Color highlight = blended(FLUX_HIGHLIGHT_COLOR, white);
