@@ -75,8 +75,7 @@ App::App(const AppOptions& options) : presenter_(std::make_unique<Presenter>()) 
     tutorial_screen = std::make_unique<TutorialScreen>(*this);
     onboarding_menu_done = onboarding_state_->menu_done();
     onboarding_demo_done = onboarding_state_->demo_done();
-    for (ResponsiveScreen* s : screens())
-        s->on_window_resize(window_size);
+    // Each screen laid itself out for the window as it was built.
     active_screen = menu_screen.get();
 }
 

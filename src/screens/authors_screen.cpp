@@ -319,7 +319,6 @@ void AuthorsScreen::_build_cards(int W, int H) {
                 place(text);
                 card.texts.push_back(std::move(text));
             }
-            card.shadow = build_card_shadow({card.rect.w, card.rect.h}, CARD_STYLE);
             row_height = std::max(row_height, layout.height);
             cards_bottom = std::max(cards_bottom, card.rect.bottom());
             author_cards.push_back(std::move(card));
@@ -386,7 +385,7 @@ void AuthorsScreen::_update_screen() {
                 clip.emplace(painter, cards_view);
             const int dy = -scroll_offset;
             for (const AuthorCard& card : author_cards) {
-                draw_card(painter, card.rect.moved(0, dy), card.shadow, CARD_STYLE);
+                draw_card(painter, card.rect.moved(0, dy), CARD_STYLE);
                 if (card.photo)
                     painter.blit(card.photo->image, {card.photo->rect.x, card.photo->rect.y + dy});
                 for (const PlacedImage& text : card.texts)

@@ -48,7 +48,6 @@ class AuthorsScreen : public ResponsiveScreen {
         IntRect rect;
         std::optional<PlacedImage> photo;
         std::vector<PlacedImage> texts;
-        Image shadow;
     };
     // A card laid out at the origin: its height and the tops of its parts.
     struct CardLayout {

@@ -129,8 +129,6 @@ void MenuScreen::_relayout(Size size) {
 
     logo_size =
         std::max(90, std::min({K(170), header_width / 6, std::max(90, header_height - K(24))}));
-    header_shadow_ = build_card_shadow({header_rect.w, header_rect.h}, HEADER_STYLE);
-    card_shadow_ = build_card_shadow({card_rect.w, card_rect.h}, CARD_STYLE);
     build_header(language_button_rect(outer));
 
     const IntRect lang_rect = language_button_rect(outer);
@@ -325,14 +323,14 @@ void MenuScreen::_update_screen() {
     {
         Painter painter(screen);
         painter.blit(background.image(), {0, 0});
-        draw_card(painter, header_rect, header_shadow_, HEADER_STYLE);
+        draw_card(painter, header_rect, HEADER_STYLE);
         for (const PlacedImage* logo : {&left_logo, &right_logo}) {
             if (!logo->image.empty())
                 painter.blit(logo->image, {logo->rect.x, logo->rect.y});
         }
         for (const PlacedImage& line : header_surfaces)
             painter.blit(line.image, {line.rect.x, line.rect.y});
-        draw_card(painter, card_rect, card_shadow_, CARD_STYLE);
+        draw_card(painter, card_rect, CARD_STYLE);
     }
     for (Button& button : buttons)
         button.draw_button();

@@ -95,9 +95,6 @@ class MenuScreen : public ResponsiveScreen {
     void build_header(const IntRect& language_button);
     void build_buttons();
     void report_layout(LayoutReport& report) const;
-
-    Image header_shadow_;
-    Image card_shadow_;
 };
 
 }  // namespace kelvarium

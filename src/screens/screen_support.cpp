@@ -36,16 +36,11 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-Image build_card_shadow(Size size, const CardStyle& style) {
-    Image layer(size.width, size.height);
-    Painter painter(layer, Painter::Mode::Source);
-    painter.fill_rounded_rect({0, 0, size.width, size.height}, style.shadow_color,
-                              style.shadow_radius);
-    return layer;
-}
-
-void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const CardStyle& style) {
-    painter.blit(shadow, {rect.x + style.shadow_offset.x, rect.y + style.shadow_offset.y});
+// The shadow is the card's shape in a translucent colour, painted straight onto the screen: no
+// image of the window's size is made for it, which kept the first frame waiting.
+void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style) {
+    painter.fill_rounded_rect(rect.moved(style.shadow_offset.x, style.shadow_offset.y),
+                              style.shadow_color, style.shadow_radius);
     painter.fill_rounded_rect(rect, style.fill, style.radius);
     painter.draw_rounded_rect(rect, style.outline, style.radius, 2);
 }

@@ -63,7 +63,6 @@ void draw_scroll_bar(Painter& painter, const ScrollBar& bar);
 
 // A card's shadow is a translucent layer of the card's size, built once at
 // layout and blended shifted below the card every frame.
-Image build_card_shadow(Size size, const CardStyle& style);
-void draw_card(Painter& painter, const IntRect& rect, const Image& shadow, const CardStyle& style);
+void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style);
 
 }  // namespace kelvarium

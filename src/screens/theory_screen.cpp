@@ -303,7 +303,6 @@ void TheoryScreen::_relayout(Size size) {
     }
 
     content_rect = {margin_x_ - 30, margin_top_ - 24, content_width_ + 60, content_height + 48};
-    card_shadow_ = build_card_shadow({content_rect.w, content_rect.h}, CARD_STYLE);
 
     const int view_margin_x = std::max(32, int(content_width_ * 0.06));
     const int view_margin_top = std::max(24, int(content_height * 0.08));
@@ -583,7 +582,7 @@ void TheoryScreen::_update_screen() {
     {
         Painter painter(screen);
         painter.fill(BACKGROUND);
-        draw_card(painter, content_rect, card_shadow_, CARD_STYLE);
+        draw_card(painter, content_rect, CARD_STYLE);
         if (page) {
             const IntRect& rect = scaled_pages[std::size_t(page_index)].rect;
             Painter::ClipSaver clip(painter, page_view_rect);

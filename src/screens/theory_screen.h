@@ -151,7 +151,6 @@ class TheoryScreen : public ResponsiveScreen {
     std::filesystem::path document_path_;
     std::map<int, Image> rendered_;
     Prefetch prefetch_;
-    Image card_shadow_;
     int margin_x_ = 0;
     int margin_top_ = 0;
     int content_width_ = 0;

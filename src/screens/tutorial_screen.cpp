@@ -221,7 +221,6 @@ void TutorialScreen::_relayout(Size size) {
     scroll_offset = std::min(scroll_offset, scroll_max_offset);
     scroll_step = std::max(24, body_font.line_height() * 3);
     card_rect = {(W - card_width) / 2, card_top, card_width, card_height};
-    card_shadow_ = build_card_shadow({card_rect.w, card_rect.h}, CARD_STYLE);
     view_rect = {card_rect.x + card_padding, card_rect.y + card_padding,
                  card_rect.w - 2 * card_padding, scroll_view_height};
     scroll_track = {card_rect.right() - card_padding / 2 - bar_width / 2, view_rect.y, bar_width,
@@ -261,7 +260,7 @@ void TutorialScreen::_update_screen() {
     {
         Painter painter(screen);
         painter.blit(background.image(), {0, 0});
-        draw_card(painter, card_rect, card_shadow_, CARD_STYLE);
+        draw_card(painter, card_rect, CARD_STYLE);
         if (scroll_view_height > 0) {
             const IntRect& view = view_rect;
             {

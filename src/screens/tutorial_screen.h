@@ -90,7 +90,6 @@ class TutorialScreen : public ResponsiveScreen {
 
   private:
     void report_layout(LayoutReport& report) const;
-    Image card_shadow_;
 };
 
 }  // namespace kelvarium

@@ -168,10 +168,6 @@ ParamSlider::ParamSlider(ScreenHost& host_, std::string name_, IntRect card_rect
       decimal_mark_(options.decimal_mark),
       radius_(options.radius),
       shadow_offset_(options.shadow_offset) {
-    card_shadow_ = Image(card_rect.w, card_rect.h);
-    Painter layer(card_shadow_, Painter::Mode::Source);
-    layer.fill_rounded_rect({0, 0, card_rect.w, card_rect.h}, shadow_color,
-                            radius_ + CARD_SHADOW_RADIUS - CARD_RADIUS);
     set_label(name);
 }
 
@@ -223,7 +219,8 @@ double ParamSlider::getValue() {
 void ParamSlider::draw_check(ParamMap& params) {
     screen = host.drawing_surface();
     Painter painter(screen);
-    painter.blit(card_shadow_, {card_rect.x + shadow_offset_.x, card_rect.y + shadow_offset_.y});
+    painter.fill_rounded_rect(card_rect.moved(shadow_offset_.x, shadow_offset_.y), shadow_color,
+                              radius_ + CARD_SHADOW_RADIUS - CARD_RADIUS);
     painter.fill_rounded_rect(card_rect, card_color, radius_);
     painter.draw_rounded_rect(card_rect, card_border, radius_, 2);
 

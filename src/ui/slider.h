@@ -150,7 +150,6 @@ class ParamSlider {
     static constexpr Color LABEL_COLOR{58, 64, 82};
     static constexpr Color VALUE_COLOR{27, 32, 42};
 
-    Image card_shadow_;
     Image label_image_;
     std::string value_text_;
     Image value_image_;
