@@ -87,11 +87,19 @@ build() {
   fi
 }
 
+# The file identifier in the PDF's trailer is made from the sources and the layout, not from the
+# temporary folder's name, so that the same sources give the same bytes.
+trailer_id() {
+  local id
+  id="$(cat "$src"/*.tex "$src"/data/* 2>/dev/null | { cat; echo "$1"; } | md5sum | cut -c1-32)"
+  printf '\\pdfvariable trailerid {[<%s> <%s>]}' "$id" "$id"
+}
+
 for lang in en ru; do
   name="theory_$lang"
-  build "$name" "$name" ""
+  build "$name" "$name" "$(trailer_id "$name")"
   cp "$work/$name.pdf" "$out/$name.pdf"
-  build "$name" "${name}_print" "\\def\\KvPrint{}"
+  build "$name" "${name}_print" "$(trailer_id "${name}_print")\\def\\KvPrint{}"
   cp "$work/${name}_print.pdf" "$root/docs/${name}_print.pdf"
   for pdf in "$out/$name.pdf" "$root/docs/${name}_print.pdf"; do
     pages=""
