@@ -545,7 +545,8 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
 
 void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, const IntRect& box,
                                         FluxLimits range) {
-    const auto [low, high] = range;
+    const double low = range.first;
+    const double high = range.second;
     const double span = high - low;
     if (!demo || !(std::isfinite(span) && span > 0.0) || plot.h <= 0)
         return;
