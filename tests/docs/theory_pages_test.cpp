@@ -35,7 +35,7 @@ struct Row {
     std::string text;
 };
 
-// MuPDF's view of one document: the pages that open a section and the text rows of each page.
+// MuPDF's view of one document's text, row by row.
 class Pages {
   public:
     explicit Pages(const fs::path& file) {
@@ -43,10 +43,6 @@ class Pages {
         fz_register_document_handlers(ctx_);
         doc_ = fz_open_document(ctx_, file.c_str());
         count_ = fz_count_pages(ctx_, doc_);
-        fz_outline* outline = fz_load_outline(ctx_, doc_);
-        for (fz_outline* item = outline; item; item = item->next)
-            section_starts_.insert(fz_page_number_from_location(ctx_, doc_, item->page));
-        fz_drop_outline(ctx_, outline);
     }
     ~Pages() {
         fz_drop_document(ctx_, doc_);
@@ -56,7 +52,6 @@ class Pages {
     Pages& operator=(const Pages&) = delete;
 
     int count() const { return count_; }
-    bool opens_section(int page) const { return section_starts_.count(page) > 0; }
 
     // The page's lines of text inside the text area, merged into rows by their top edge.
     std::vector<Row> rows(int page) const {
@@ -86,7 +81,6 @@ class Pages {
     fz_context* ctx_ = nullptr;
     fz_document* doc_ = nullptr;
     int count_ = 0;
-    std::set<int> section_starts_;
 };
 
 fs::path shipped(const char* name) {
@@ -114,11 +108,15 @@ class TheoryPages : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TheoryPages, NoPageIsLeftNearlyEmptyBeforeTheSectionGoesOn) {
     const fs::path file = shipped(GetParam());
-    const Pages pages(file);
     const PdfDocument document(file);
+    std::set<int> section_starts;
+    for (const PdfOutlineEntry& entry : document.outline()) {
+        if (entry.level == 0)
+            section_starts.insert(entry.target.page);
+    }
     // The title page with the contents runs on to a second page by design of its length.
-    for (int page = 1; page + 1 < pages.count(); ++page) {
-        if (pages.opens_section(page + 1))
+    for (int page = 1; page + 1 < document.page_count(); ++page) {
+        if (section_starts.count(page + 1))
             continue;
         EXPECT_GE(filled(document.render_page(page, 1.0)), 1.0 / 3.0)
             << GetParam() << ": page " << page + 1 << " is less than a third full";
