@@ -17,7 +17,8 @@
 namespace kelvarium {
 namespace {
 
-void frame_loop(benchmark::State& state, bool with_tagged_trail) {
+void frame_loop(benchmark::State& state, bool with_tagged_trail,
+                ProfileMode profile = ProfileMode::off) {
     ScratchConfigHome home("bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(7);
@@ -35,8 +36,10 @@ void frame_loop(benchmark::State& state, bool with_tagged_trail) {
         record["params"]["r"] = 500;
         demo.set_trail_enabled(true);
     }
-    // Let the first steps push the random start apart and the walls set their temperatures.
-    for (int i = 0; i < 200; ++i)
+    demo.set_profile_mode(profile);
+    // Let the first steps push the random start apart and the walls set their temperatures
+    // (and fill the profile's first time unit).
+    for (int i = 0; i < 400; ++i)
         demo.draw_check(record);
     for (auto _ : state)
         demo.draw_check(record);
@@ -51,6 +54,12 @@ void BM_DemoFrame500Speed6TaggedTrail(benchmark::State& state) {
     frame_loop(state, true);
 }
 BENCHMARK(BM_DemoFrame500Speed6TaggedTrail)->Unit(benchmark::kMillisecond);
+
+// The view's share of the live profile: its lines, scales and marks (the screen adds the numbers).
+void BM_DemoFrame500Speed6Profile(benchmark::State& state) {
+    frame_loop(state, false, ProfileMode::temperature_and_density);
+}
+BENCHMARK(BM_DemoFrame500Speed6Profile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarium

@@ -25,7 +25,9 @@ double resident_kib() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
+// A full frame of the demo screen at 1920 × 1080 with 500 particles at the highest speed;
+// `profile` presses the profile button that many times first (1: temperature, 2: and density).
+void demo_screen_frames(benchmark::State& state, int profile) {
     ScratchConfigHome home("screen-bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(11);
@@ -37,12 +39,18 @@ void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
     screen.slider_speed->set_value(6.0);
     screen.slider_T_left->set_value(2000);
     screen.slider_T_right->set_value(100);
-    // Fill the flux history well past the 600 samples the graph takes.
+    for (int i = 0; i < profile; ++i)
+        screen.cycle_profile();
+    // Fill the flux history (and the profile's window) well past the 600 samples the graph takes.
     for (int i = 0; i < 900; ++i)
         screen._update_screen();
     if (screen.demo->simulation._n_particles() != 500 || screen.demo->_speed_steps != 6 ||
         screen.demo->midplane_flux_samples.size() < 600) {
         state.SkipWithError("the screen did not reach the measured settings");
+        return;
+    }
+    if (profile > 0 && screen.demo->profile_overlay().collecting) {
+        state.SkipWithError("the profile is still collecting");
         return;
     }
 
@@ -52,7 +60,21 @@ void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
     state.counters["rss_start_KiB"] = before;
     state.counters["rss_growth_KiB"] = resident_kib() - before;
 }
+
+void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
+    demo_screen_frames(state, 0);
+}
 BENCHMARK(BM_DemoScreenFrame1920x1080)->Unit(benchmark::kMillisecond);
+
+// The same frame with the live profile on: the overlay's cost is the difference.
+void BM_DemoScreenFrame1920x1080Profile(benchmark::State& state) {
+    demo_screen_frames(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_DemoScreenFrame1920x1080Profile)
+    ->ArgName("mode")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarium

@@ -15,9 +15,6 @@ namespace kelvarium::lab {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// Profiles are sampled every few steps: neighbouring steps hardly differ, and binning every
-// particle at every step would cost a tenth of the step itself.
-constexpr int PROFILE_STRIDE = 5;
 // How often the stop flag is read and progress reported.
 constexpr long CHECK_STRIDE = 2000;
 
@@ -240,7 +237,7 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
         ++block_steps;
 
         Block& b = blocks[block];
-        if (step % PROFILE_STRIDE == 0) {
+        if (step % PROFILE_SAMPLE_STEPS == 0) {
             ++b.profile_samples;
             add_profile_sample(gas, bins, b.count, b.energy);
         }

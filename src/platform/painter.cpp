@@ -44,6 +44,30 @@ Painter::~Painter() {
     cairo_destroy(cr_);
 }
 
+void Painter::blit_parts(const Image& image, Point at, std::span<const IntRect> parts) {
+    if (image.empty() || parts.empty())
+        return;
+    const IntRect whole{0, 0, image.width(), image.height()};
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_new_path(cr_);
+    bool any = false;
+    for (const IntRect& part : parts) {
+        const IntRect inside = part.intersected(whole);
+        if (inside.empty())
+            continue;
+        cairo_rectangle(cr_, at.x + inside.x, at.y + inside.y, inside.w, inside.h);
+        any = true;
+    }
+    if (any) {
+        // Rectangles of one orientation: where they overlap the winding count only grows.
+        cairo_clip(cr_);
+        cairo_set_source_surface(cr_, image.surface(), at.x, at.y);
+        cairo_paint(cr_);
+    }
+    cairo_restore(cr_);
+}
+
 void Painter::set_mode(Mode mode) {
     cairo_set_operator(cr_, mode == Mode::Source ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
 }
@@ -149,6 +173,47 @@ void Painter::draw_polyline(std::span<const PointF> points, Color color, double 
     }
     cairo_stroke(cr_);
     cairo_restore(cr_);
+}
+
+void Painter::fill_polygon(std::span<const PointF> points, Color color) {
+    if (points.size() < 3)
+        return;
+    set_color(color);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr_, points[i].x, points[i].y);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+}
+
+void Painter::draw_curve(std::span<const PointF> points, Color color, double width,
+                         std::vector<PointF>& band_) {
+    const std::size_t n = points.size();
+    if (n < 2 || width <= 0.0)
+        return;
+    // The band's two edges: each point moved half the width along the normal of the curve
+    // there (the mean of its two neighbouring pieces' directions).
+    const double half = 0.5 * width;
+    band_.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointF a = points[i == 0 ? 0 : i - 1];
+        const PointF b = points[i + 1 == n ? n - 1 : i + 1];
+        double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0) {
+            dx /= length;
+            dy /= length;
+        } else {
+            dx = 1.0;
+            dy = 0.0;
+        }
+        band_[i] = {points[i].x - dy * half, points[i].y + dx * half};
+        band_[2 * n - 1 - i] = {points[i].x + dy * half, points[i].y - dx * half};
+    }
+    fill_polygon(band_, color);
+    fill_circle(points.front(), half, color);
+    fill_circle(points.back(), half, color);
 }
 
 void Painter::blit(const Image& image, Point at, std::optional<IntRect> source) {

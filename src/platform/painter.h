@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/image.h"
@@ -42,9 +43,19 @@ class Painter {
     void draw_circle(PointF center, double radius, Color color, double width);
     void draw_line(PointF from, PointF to, Color color, double width);
     void draw_polyline(std::span<const PointF> points, Color color, double width);
+    // A smooth curve given as many short pieces, `width` wide, with round ends. Drawn as the
+    // filled band around it: stroking a path of many short pieces costs cairo tens of times
+    // more than filling the outline of the same band.
+    // `band` is scratch space that the caller keeps between frames.
+    void draw_curve(std::span<const PointF> points, Color color, double width,
+                    std::vector<PointF>& band);
+    void fill_polygon(std::span<const PointF> points, Color color);
     // Composites an image (with its alpha) with its top-left corner at `at`;
     // `source` picks a part of the image.
     void blit(const Image& image, Point at, std::optional<IntRect> source = std::nullopt);
+    // Composites only the given parts of an image (rectangles in its own coordinates) in one
+    // pass: the parts of a thin drawing cover a small share of its whole rectangle.
+    void blit_parts(const Image& image, Point at, std::span<const IntRect> parts);
 
     // Restricts drawing to a rectangle until the matching pop_clip.
     void push_clip(const IntRect& rect);

@@ -62,7 +62,7 @@ struct ButtonSpec {
     std::string label;
     void (DemoScreen::*handler)() = nullptr;
     bool primary = false;
-    std::string id;    // "dim" or "trail"
+    std::string id;    // "dim", "trail" or "profile": a toggle whose label follows its state
     std::string attr;  // which named button field receives the built button
 };
 
@@ -133,6 +133,10 @@ struct DemoTexts {
     std::string time_axis_units;
     std::string time_now;
     std::string trail_needs_tagged;
+    std::string profile_show;
+    std::string profile_density;
+    std::string profile_hide;
+    std::string profile_collecting;
 };
 
 // A text rendered once and drawn every frame until its text, colour or font changes.
@@ -182,6 +186,8 @@ class DemoScreen : public ResponsiveScreen {
     void apply();
     void toggle_dim_particles();
     void toggle_trail();
+    // Off → temperature → temperature and density → off.
+    void cycle_profile();
     void reset_measurements();
     void to_menu();
 
@@ -221,6 +227,11 @@ class DemoScreen : public ResponsiveScreen {
     void _draw_slider_panel_background(Painter& painter);
     void _draw_colour_legend(Painter& painter);
     void _draw_trail_message(Painter& painter);
+    void _draw_profile_labels(Painter& painter);
+    // Every label a toggle shows in one of its states, and the one it shows now.
+    std::vector<std::string> _toggle_labels(const std::string& id) const;
+    std::string _toggle_label(const std::string& id) const;
+    void _update_toggle_labels();
     void _draw_concentration_badges(Painter& painter, const BadgeLayout& layout, int top,
                                     int height, const std::array<double, 2>& values,
                                     const std::array<Color, 2>& accents);
@@ -275,10 +286,12 @@ class DemoScreen : public ResponsiveScreen {
     Button* apply_button = nullptr;
     Button* dim_button = nullptr;
     Button* trail_button = nullptr;
+    Button* profile_button = nullptr;
     Button* reset_button = nullptr;
     Button* menu_button = nullptr;
     bool dim_active = false;
     bool trail_active = false;
+    ProfileMode profile_mode = ProfileMode::off;
     int tagged_count = 10;
     std::optional<Bounds> _last_wall_temperatures;
     int _last_particle_count = 0;
@@ -344,6 +357,8 @@ class DemoScreen : public ResponsiveScreen {
     std::vector<CachedText> time_label_texts_;
     CachedText time_units_text_;
     CachedText trail_message_;
+    CachedText profile_message_;
+    std::vector<CachedText> profile_label_texts_;
     std::array<CachedText, 2> legend_texts_;
     Image legend_bar_;
     // How far the hit counters reach in from the box's sides, as last drawn.
@@ -352,6 +367,7 @@ class DemoScreen : public ResponsiveScreen {
     // Where the panels went in the layout report of this frame.
     int reported_panel_ = -1;
     int reported_graph_box_ = -1;
+    int reported_box_ = -1;
 };
 
 }  // namespace kelvarium

@@ -331,6 +331,10 @@ void DemoScreen::_localize_strings() {
     texts.concentration_unit = rus ? "ч/ед²" : "per unit²";
     texts.time_axis_units = text("flux_time_axis", "Time, units", "Время, усл. ед.");
     texts.time_now = text("flux_time_now", "now", "сейчас");
+    texts.profile_show = text("btn_profile", "Profile", "Профиль");
+    texts.profile_density = text("btn_profile_density", "+ density", "+ плотность");
+    texts.profile_hide = text("btn_profile_hide", "Hide profile", "Скрыть профиль");
+    texts.profile_collecting = text("profile_collecting", "Collecting…", "Набираем статистику…");
     texts.trail_needs_tagged = text("trail_needs_tagged", "Add particles to see a trail",
                                     "Добавьте частицы, чтобы увидеть след");
 }
@@ -339,10 +343,9 @@ void DemoScreen::_build_button_layout() {
     button_layout = {
         {texts.add_particles, &DemoScreen::add_marked_particles, true, "", "add_button"},
         {texts.apply, &DemoScreen::apply, true, "", "apply_button"},
-        {dim_active ? texts.dim_disable : texts.dim_enable, &DemoScreen::toggle_dim_particles,
-         false, "dim", ""},
-        {trail_active ? texts.trail_disable : texts.trail_enable, &DemoScreen::toggle_trail, false,
-         "trail", ""},
+        {_toggle_label("dim"), &DemoScreen::toggle_dim_particles, false, "dim", ""},
+        {_toggle_label("trail"), &DemoScreen::toggle_trail, false, "trail", ""},
+        {_toggle_label("profile"), &DemoScreen::cycle_profile, false, "profile", ""},
         {texts.reset, &DemoScreen::reset_measurements, false, "", "reset_button"},
         {texts.menu, &DemoScreen::to_menu, false, "", "menu_button"},
     };
@@ -389,16 +392,52 @@ void DemoScreen::toggle_dim_particles() {
     dim_active = !dim_active;
     if (demo)
         demo->set_dim_untracked(dim_active);
-    if (dim_button)
-        dim_button->_prep_msg(dim_active ? texts.dim_disable : texts.dim_enable);
+    _update_toggle_labels();
 }
 
 void DemoScreen::toggle_trail() {
     trail_active = !trail_active;
     if (demo)
         demo->set_trail_enabled(trail_active);
+    _update_toggle_labels();
+}
+
+std::vector<std::string> DemoScreen::_toggle_labels(const std::string& id) const {
+    if (id == "dim")
+        return {texts.dim_enable, texts.dim_disable};
+    if (id == "trail")
+        return {texts.trail_enable, texts.trail_disable};
+    if (id == "profile")
+        return {texts.profile_show, texts.profile_density, texts.profile_hide};
+    return {};
+}
+
+std::string DemoScreen::_toggle_label(const std::string& id) const {
+    if (id == "dim")
+        return dim_active ? texts.dim_disable : texts.dim_enable;
+    if (id == "trail")
+        return trail_active ? texts.trail_disable : texts.trail_enable;
+    if (id == "profile") {
+        // Each label says what a press does next.
+        switch (profile_mode) {
+            case ProfileMode::off:
+                return texts.profile_show;
+            case ProfileMode::temperature:
+                return texts.profile_density;
+            case ProfileMode::temperature_and_density:
+                return texts.profile_hide;
+        }
+    }
+    return {};
+}
+
+void DemoScreen::_update_toggle_labels() {
+    if (dim_button)
+        dim_button->_prep_msg(_toggle_label("dim"));
     if (trail_button)
-        trail_button->_prep_msg(trail_active ? texts.trail_disable : texts.trail_enable);
+        trail_button->_prep_msg(_toggle_label("trail"));
+    if (profile_button)
+        profile_button->_prep_msg(_toggle_label("profile"));
 }
 
 void DemoScreen::reset_measurements() {
@@ -502,6 +541,7 @@ void DemoScreen::_ensure_demo() {
                                    Color{255, 255, 255}, border_color, bg_color, params, range);
         demo->set_dim_untracked(dim_active);
         demo->set_trail_enabled(trail_active);
+        demo->set_profile_mode(profile_mode);
     } else {
         demo->resize_viewport({sim_rect.x, sim_rect.y}, {sim_rect.w, sim_rect.h});
         demo->screen = app.screen;
@@ -535,10 +575,7 @@ void DemoScreen::on_language_change() {
 
     // Laid out by this class itself: a language change is not a new window size.
     DemoScreen::_relayout(app.window_size);
-    if (dim_button)
-        dim_button->_prep_msg(dim_active ? texts.dim_disable : texts.dim_enable);
-    if (trail_button)
-        trail_button->_prep_msg(trail_active ? texts.trail_disable : texts.trail_enable);
+    _update_toggle_labels();
     if (reset_button)
         reset_button->_prep_msg(texts.reset);
     _refresh_onboarding_locale();

@@ -217,10 +217,9 @@ std::vector<std::vector<ButtonPlacement>> DemoScreen::_button_rows(int width) co
         std::vector<ButtonPlacement> all;
         for (const ButtonSpec* spec : row) {
             std::string longest = spec->label;
-            if (spec->id == "dim" || spec->id == "trail") {
-                const std::string& on = spec->id == "dim" ? texts.dim_disable : texts.trail_disable;
-                const std::string& off = spec->id == "dim" ? texts.dim_enable : texts.trail_enable;
-                longest = label_font.text_width(on) > label_font.text_width(off) ? on : off;
+            for (const std::string& label : _toggle_labels(spec->id)) {
+                if (label_font.text_width(label) > label_font.text_width(longest))
+                    longest = label;
             }
             const int smallest = std::max(Button::min_width(longest, h, options), scaled_px(90, s));
             const int comfortable =
@@ -324,7 +323,8 @@ void DemoScreen::_build_buttons() {
     const auto [p, q, h, z] = *_button_metrics;
     const auto rows = _button_rows(panel.w);
     buttons.clear();
-    add_button = apply_button = dim_button = trail_button = reset_button = menu_button = nullptr;
+    add_button = apply_button = dim_button = trail_button = profile_button = reset_button =
+        menu_button = nullptr;
 
     if (rows.empty()) {
         button_area_top = button_area_bottom = panel.bottom() - p;
@@ -358,6 +358,8 @@ void DemoScreen::_build_buttons() {
                 dim_button = built;
             else if (spec.id == "trail")
                 trail_button = built;
+            else if (spec.id == "profile")
+                profile_button = built;
             else if (spec.attr == "add_button")
                 add_button = built;
             else if (spec.attr == "apply_button")
@@ -373,10 +375,7 @@ void DemoScreen::_build_buttons() {
     button_area_bottom = y - q;
 
     // The toggles always read as their current state.
-    if (dim_button)
-        dim_button->_prep_msg(dim_active ? texts.dim_disable : texts.dim_enable);
-    if (trail_button)
-        trail_button->_prep_msg(trail_active ? texts.trail_disable : texts.trail_enable);
+    _update_toggle_labels();
 }
 
 std::string DemoScreen::_value_suffix(const std::string& key) const {

@@ -149,7 +149,7 @@ void DemoScreen::_update_screen() {
     if (demo)
         demo->draw_check(demo_config);
     if (layout_report)
-        layout_report->area("simulation box", sim_rect);
+        reported_box_ = layout_report->area("simulation box", sim_rect);
     {
         Painter painter(screen);
         if (demo) {
@@ -173,6 +173,7 @@ void DemoScreen::_update_screen() {
         _draw_counters(painter);
         _draw_colour_legend(painter);
         _draw_trail_message(painter);
+        _draw_profile_labels(painter);
         _draw_slider_panel_background(painter);
     }
     ParamMap values;

@@ -9,8 +9,9 @@ namespace kelvarium {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// Samples per window at most.
-constexpr double SAMPLES_PER_WINDOW = 500.0;
+// At small steps a sample also waits for half the time that PROFILE_SAMPLE_STEPS steps of the
+// base length take.
+constexpr double MIN_SAMPLE_SPACING = 0.5 * PROFILE_SAMPLE_STEPS * TIME_STEP;
 // Running sums lose a little to rounding as samples come and go; they are added up afresh from
 // the samples this often.
 constexpr long RESUM_EVERY = 1000;
@@ -50,22 +51,38 @@ void MovingProfile::reset() {
     count_.assign(static_cast<std::size_t>(bins_), 0.0);
     energy_.assign(static_cast<std::size_t>(bins_), 0.0);
     dropped_ = 0;
+    steps_since_sample_ = 0;
+    started_ = false;
+    first_time_ = last_time_ = 0.0;
 }
 
 void MovingProfile::add(const Simulation& gas, double t) {
-    if (!samples_.empty() && t < samples_.back().time)
+    if (started_ && t < last_time_)
         reset();  // the clock went back: a new gas
-    if (!samples_.empty() && t - samples_.back().time < window_ / SAMPLES_PER_WINDOW)
-        return;
-    strip_area_ = gas.get_box_width() / bins_;
-    Sample sample{t, {}, {}};
-    add_profile_sample(gas, bins_, sample.count, sample.energy);
-    for (int i = 0; i < bins_; ++i) {
-        count_[i] += sample.count[i];
-        energy_[i] += sample.energy[i];
+    if (!started_) {
+        started_ = true;
+        first_time_ = t;
     }
-    samples_.push_back(std::move(sample));
-    while (samples_.size() > 1 && samples_.back().time - samples_.front().time > window_) {
+    last_time_ = t;
+    ++steps_since_sample_;
+    const bool due =
+        steps_since_sample_ >= PROFILE_SAMPLE_STEPS &&
+        (samples_.empty() || t - samples_.back().time >= MIN_SAMPLE_SPACING * (1.0 - 1e-9));
+    if (due) {
+        steps_since_sample_ = 0;
+        strip_area_ = gas.get_box_width() / bins_;
+        Sample sample{t, {}, {}};
+        add_profile_sample(gas, bins_, sample.count, sample.energy);
+        for (int i = 0; i < bins_; ++i) {
+            count_[i] += sample.count[i];
+            energy_[i] += sample.energy[i];
+        }
+        samples_.push_back(std::move(sample));
+    }
+    // A sample exactly one window old has left it; the margin keeps the rounding of the clock
+    // from deciding.
+    const double oldest = t - window_ * (1.0 - 1e-9);
+    while (!samples_.empty() && samples_.front().time <= oldest) {
         for (int i = 0; i < bins_; ++i) {
             count_[i] -= samples_.front().count[i];
             energy_[i] -= samples_.front().energy[i];
@@ -73,6 +90,10 @@ void MovingProfile::add(const Simulation& gas, double t) {
         samples_.pop_front();
         if (++dropped_ % RESUM_EVERY == 0)
             _sum_again();
+    }
+    if (samples_.empty()) {
+        std::fill(count_.begin(), count_.end(), 0.0);
+        std::fill(energy_.begin(), energy_.end(), 0.0);
     }
 }
 
@@ -88,7 +109,7 @@ void MovingProfile::_sum_again() {
 }
 
 double MovingProfile::collected() const {
-    return samples_.empty() ? 0.0 : samples_.back().time - samples_.front().time;
+    return started_ ? std::min(last_time_ - first_time_, window_) : 0.0;
 }
 
 double MovingProfile::temperature(int strip) const {

@@ -360,9 +360,14 @@ void Demo::draw_check(Json& record) {
     update_speed_factor(caller.contains("speed") ? caller["speed"] : Json(speed_factor));
     caller["speed"] = speed_factor;
 
+    const bool profiling = profile_mode != ProfileMode::off;
+    if (profiling)
+        _check_profile_gas();
     for (int step = 0; step < _speed_steps; ++step) {
         simulation.next();
         _update_wall_hit_counters();
+        if (profiling)
+            profile_.add(simulation, simulation.get_elapsed_time());
     }
 
     const ParticleRows& r = simulation.r();
@@ -417,6 +422,7 @@ void Demo::draw_check(Json& record) {
 
     _draw_trail_and_ring(painter, r_px);
     _draw_midplane_wall(painter);
+    _draw_profile(painter);
 
     // The mask frame hides whatever part of a disc sticks out of the viewport.
     painter.draw_rect({position.x - MASK_FRAME_PX, position.y - MASK_FRAME_PX,

@@ -24,6 +24,7 @@
 #include "platform/image.h"
 #include "platform/json.h"
 #include "shell/screen_host.h"
+#include "simulation/profile.h"
 #include "simulation/simulation.h"
 #include "view/axis_ticks.h"
 #include "view/disc_sprites.h"
@@ -53,6 +54,42 @@ inline constexpr int FLUX_HIGHLIGHT_WIDTH = 2;
 // Thickness of the midplane wall as a fraction of the viewport size across it.
 inline constexpr double MIDPLANE_WALL_THICKNESS_RATIO = 0.0024;
 inline constexpr Color MIDPLANE_WALL_COLOR{0, 200, 0, 215};
+
+// The live profile across the box: off, the temperature, or the temperature and the density.
+enum class ProfileMode { off, temperature, temperature_and_density };
+// Strips across the box and the time they are averaged over (the lab's default strips).
+inline constexpr int PROFILE_BINS = 20;
+inline constexpr double PROFILE_WINDOW = 5.0;
+// Time the window must have been filling before the profile is drawn.
+inline constexpr double PROFILE_MIN_COLLECTED = 1.0;
+inline constexpr Color PROFILE_TEMPERATURE_COLOR{28, 28, 36};
+inline constexpr Color PROFILE_DENSITY_COLOR{0, 122, 110};
+inline constexpr Color PROFILE_BACKING_COLOR{255, 255, 255};
+
+// One scale of the profile overlay: its numbers and the rows of the window they stand at.
+struct ProfileScale {
+    AxisTicks ticks;
+    std::vector<int> tick_rows;
+    // The column of the scale's line, and the side its tick marks point to (+1 right, −1 left).
+    int column = 0;
+    int tick_side = -1;
+    int tick_length = 0;
+};
+
+// What the profile overlay drew in the last frame, for the screen's labels.
+struct ProfileOverlay {
+    bool shown = false;       // the overlay is on
+    bool collecting = false;  // on, but the window is still filling: no line yet
+    bool density = false;
+    ProfileScale temperature;
+    ProfileScale density_scale;
+    // The rows of the two wall temperatures on the temperature scale.
+    int left_wall_row = 0;
+    int right_wall_row = 0;
+    // The values the lines were last drawn through, strip by strip (NaN: no disk there).
+    std::vector<double> drawn_temperature;
+    std::vector<double> drawn_density;
+};
 
 // One reading of the gas's midplane meter, taken once per frame.
 struct FluxSample {
@@ -120,6 +157,15 @@ class Demo {
     void _update_wall_hit_counters();
     void _record_trail_point(std::span<const int> pixel_x, std::span<const int> pixel_y);
     void _ensure_tracked_particle();
+
+    // --- Live profile across the box ---
+    // Turning the profile on starts its window afresh; off, it costs nothing.
+    void set_profile_mode(ProfileMode mode);
+    ProfileMode get_profile_mode() const { return profile_mode; }
+    const MovingProfile& profile() const { return profile_; }
+    const ProfileOverlay& profile_overlay() const { return profile_overlay_; }
+    // The row of the window at which `value` stands on `ticks`' axis, over the box's height.
+    int profile_row(double value, const AxisTicks& ticks) const;
 
     // --- Midplane wall and flux graph ---
     // Reads the section "flux_graph" of the configuration object `config`.
@@ -205,6 +251,8 @@ class Demo {
     double line_scale = 1.0;
     double flux_time_window = FLUX_GRAPH_TIME_WINDOW;
 
+    ProfileMode profile_mode = ProfileMode::off;
+
     // The gas; created at construction and never replaced.
     Simulation simulation;
 
@@ -216,6 +264,11 @@ class Demo {
     void _find_modified_parameter(const Json& caller_params);
     void _draw_trail_and_ring(Painter& painter, int r_px);
     void _clear_trail() { trail_points.clear(); }
+    void _check_profile_gas();
+    void _draw_profile(Painter& painter);
+    void _render_profile_layer(Painter& layer);
+    void _profile_line(Painter& layer, double (MovingProfile::*value)(int) const,
+                       const AxisTicks& ticks, Color color, std::vector<double>& drawn);
 
     // Per-frame scratch, sized by the particle count and reused from frame to frame.
     std::vector<double> temperatures_;
@@ -230,6 +283,19 @@ class Demo {
     Image midplane_layer_;
     std::array<int, 5> midplane_layer_key_{};
     Image graph_layer_;
+
+    MovingProfile profile_{PROFILE_BINS, PROFILE_WINDOW};
+    ProfileOverlay profile_overlay_;
+    // What the profile's gas was when its window began: wall temperatures, count, radius, box
+    // width. A change starts the window afresh.
+    std::array<double, 5> profile_gas_{};
+    std::vector<PointF> profile_points_, profile_curve_, profile_band_;
+    // The lines, drawn a few times a second into a layer of the viewport's size; the parts of
+    // it they cover; what they were drawn for; frames until the next drawing.
+    Image profile_layer_;
+    std::vector<IntRect> profile_tiles_;
+    std::array<double, 10> profile_layer_key_{};
+    int profile_frames_ = 0;
 };
 
 }  // namespace kelvarium

@@ -225,6 +225,7 @@ void Demo::reset_measurements() {
     reset_wall_hit_counters();
     midplane_flux_samples.clear();
     _clear_trail();
+    profile_.reset();
     // The gas keeps its elapsed time, so new samples continue the time axis.
     simulation.reset_midplane_statistics();
     _ensure_tracked_particle();

@@ -243,6 +243,22 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
         return count_near(shot, above_box, {220, 70, 40}) > 20;
     });
 
+    // The profile button: on, the kelvin scale's dark ticks and numbers appear along the box's
+    // right edge; a second press adds the density, a third takes both away.
+    const IntRect scale_strip{demo.sim_rect.right() - demo.sim_rect.w / 12, demo.sim_rect.y + 4,
+                              demo.sim_rect.w / 12 - 4, demo.sim_rect.h - 8};
+    const long bare = count_near(await("06-before-profile", [](const Screenshot&) { return true; }),
+                                 scale_strip, PROFILE_TEMPERATURE_COLOR);
+    x->click(centre(demo.profile_button->rect));
+    await("06-profile-on", [&](const Screenshot& shot) {
+        return count_near(shot, scale_strip, PROFILE_TEMPERATURE_COLOR) > bare + 40;
+    });
+    x->click(centre(demo.profile_button->rect));
+    x->click(centre(demo.profile_button->rect));
+    await("06-profile-off", [&](const Screenshot& shot) {
+        return count_near(shot, scale_strip, PROFILE_TEMPERATURE_COLOR) < bare + 10;
+    });
+
     // Back to the menu, and the language switch: the menu now speaks Russian.
     click_both(centre(demo.menu_button->rect));
     ASSERT_EQ(app->active_screen, &menu);

@@ -339,6 +339,33 @@ TEST_F(DemoScreenTest, TogglesFlipTheViewAndRelabelTheirButtons) {
     EXPECT_TRUE(s.trail_active);
 }
 
+TEST_F(DemoScreenTest, TheProfileButtonCyclesOffTemperatureDensityAndSaysWhatComesNext) {
+    DemoScreen& s = open();
+    ASSERT_TRUE(s.profile_button);
+    const IntRect place = s.profile_button->rect;
+    struct Step {
+        ProfileMode mode;
+        const char* label;
+    };
+    const std::vector<Step> steps = {{ProfileMode::temperature, "+ density"},
+                                     {ProfileMode::temperature_and_density, "Hide profile"},
+                                     {ProfileMode::off, "Profile"}};
+    EXPECT_EQ(s.profile_button->label_text, "Profile");
+    for (const Step& step : steps) {
+        s.cycle_profile();
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(view().get_profile_mode(), step.mode);
+        EXPECT_EQ(s.profile_button->label_text, step.label);
+        // Measured for its longest label, the button never moves or grows.
+        EXPECT_EQ(s.profile_button->rect, place);
+    }
+    // The state outlives a change of language, in the new language's words.
+    s.cycle_profile();
+    app->set_language("rus");
+    EXPECT_EQ(view().get_profile_mode(), ProfileMode::temperature);
+    EXPECT_EQ(s.profile_button->label_text, "+ плотность");
+}
+
 TEST_F(DemoScreenTest, MenuLeavesTheRunAsItIs) {
     DemoScreen& s = open();
     ASSERT_TRUE(frame());

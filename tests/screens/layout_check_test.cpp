@@ -160,6 +160,13 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     check("demo with dimming and trail on", demo);
     demo.toggle_dim_particles();
     demo.toggle_trail();
+    // The profile's two scales with their numbers, and its note while the window fills (the
+    // numbers and the note are what needs room; the line itself is no text).
+    demo.cycle_profile();
+    check("demo with the temperature profile", demo);
+    demo.cycle_profile();
+    check("demo with the temperature and density profiles", demo);
+    demo.cycle_profile();
     check_tour("demo tour", demo, demo.onboarding, demo._build_onboarding_steps(),
                demo._nav_hint_text());
 
