@@ -197,7 +197,7 @@ void Demo::_draw_profile(Painter& painter) {
                                      o.collecting ? 1.0 : 0.0};
     if (fresh || key != profile_layer_key_ || profile_tiles_.empty() || --profile_frames_ <= 0) {
         if (fresh)
-            profile_layer_ = Image(size.width, size.height, true);
+            profile_layer_ = Image(size.width, size.height);
         Painter layer(profile_layer_, Painter::Mode::Source);
         for (const IntRect& tile : profile_tiles_)
             layer.fill_rect(tile, {0, 0, 0, 0});

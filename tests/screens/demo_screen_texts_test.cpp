@@ -35,7 +35,8 @@ class DemoScreenTextsTest : public DemoScreenTest,
         open({1600, 900}, [](Json& config) { config["language"] = GetParam(); });
         ASSERT_TRUE(frame());
     }
-    // Every name a control of the demo screen shows, in any of its states.
+    // Every name a control of the demo screen shows, in any of its states, and the profile's
+    // note.
     std::set<std::string> control_names() {
         DemoScreen& s = screen();
         std::set<std::string> names;
@@ -44,7 +45,8 @@ class DemoScreenTextsTest : public DemoScreenTest,
         for (const std::string* text :
              {&s.texts.add_particles, &s.texts.apply, &s.texts.menu, &s.texts.reset,
               &s.texts.dim_enable, &s.texts.dim_disable, &s.texts.trail_enable,
-              &s.texts.trail_disable, &s.texts.graph_border_toggle}) {
+              &s.texts.trail_disable, &s.texts.graph_border_toggle, &s.texts.profile_show,
+              &s.texts.profile_density, &s.texts.profile_hide, &s.texts.profile_collecting}) {
             names.insert(*text);
         }
         return names;

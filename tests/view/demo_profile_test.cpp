@@ -221,6 +221,12 @@ TEST_F(DemoProfileTest, TheLineRunsThroughTheStripsOnTheKelvinScale) {
     ASSERT_EQ(o.drawn_temperature.size(), std::size_t(PROFILE_BINS));
     for (int i = 0; i < PROFILE_BINS; ++i)
         EXPECT_NEAR(o.drawn_temperature[i], view.profile().temperature(i), 10.0) << i;
+    // The layer is laid over only where it holds something: beside a wall's round mark the
+    // gas shows through (a disc or the background, never the layer's empty black).
+    const int beside = round_to_int(7.0 * view.line_scale);
+    const Color next_to_mark = at(view.sim_left_px + beside, o.left_wall_row - beside);
+    EXPECT_FALSE(testing::near_color(next_to_mark, {0, 0, 0}, 30));
+
     // At each strip's centre the line's ink is at the row of the strip's drawn temperature.
     const double strip = double(view.sim_width_px) / PROFILE_BINS;
     for (int i = 2; i < PROFILE_BINS - 2; i += 3) {
