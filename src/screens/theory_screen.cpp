@@ -12,7 +12,6 @@
 #include "app/app.h"
 #include "platform/painter.h"
 #include "platform/pdf_document.h"
-#include "screens/menu_screen.h"
 #include "screens/screen_support.h"
 #include "shell/language.h"
 #include "shell/paths.h"
@@ -90,7 +89,10 @@ ButtonOptions nav_button_options(int font_size) {
 }  // namespace
 
 TheoryScreen::TheoryScreen(App& app_)
-    : ResponsiveScreen(app_, app_), lang(&Language::instance()), lang_code(lang->lang()) {
+    : ResponsiveScreen(app_, app_),
+      lang(&Language::instance()),
+      lang_code(lang->lang()),
+      now_ms([] { return std::uint64_t(SDL_GetTicks64()); }) {
     // The document waits until the screen is first shown: start-up does not
     // pay for it.
     TheoryScreen::_relayout(app.window_size);
@@ -314,6 +316,11 @@ void TheoryScreen::_relayout(Size size) {
     const int view_height = std::max(260, content_height - view_margin_top - view_margin_bottom);
     page_view_rect = {content_rect.x + view_margin_x, content_rect.y + view_margin_top, view_width,
                       view_height};
+    // The scroll bar stands in the middle of the gap between the page and the zoom card.
+    const int bar_width = std::max(6, int(10 * s));
+    scroll_track = {page_view_rect.right() + (slider_panel_gap - bar_width) / 2, page_view_rect.y,
+                    bar_width, view_height};
+    _bar_dragging = false;
 
     body_font = get_font(std::max(20, int(content_width_ * 0.032)));
     label_font = get_font(std::max(18, int(content_width_ * 0.028)));
@@ -459,115 +466,7 @@ void TheoryScreen::_update_page_label() {
         IntRect{content_rect.center_x() - w / 2, page_view_rect.bottom() + (strip - h) / 2, w, h};
 }
 
-// ---- Commands and input ----------------------------------------------------
-
-void TheoryScreen::last_page() {
-    _ensure_loaded();
-    if (page_index <= 0)
-        return;
-    --page_index;
-    page_scroll = 0;
-    _update_scroll_limits();
-    _update_page_label();
-}
-
-void TheoryScreen::next_page() {
-    _ensure_loaded();
-    if (page_index + 1 >= int(page_sizes.size()))
-        return;
-    ++page_index;
-    page_scroll = 0;
-    _update_scroll_limits();
-    _update_page_label();
-}
-
-void TheoryScreen::to_menu() {
-    app.active_screen = app.menu_screen.get();
-}
-
-void TheoryScreen::_apply_zoom_from_slider() {
-    const double zoom = zoom_slider->getValue();
-    if (std::abs(zoom - page_zoom) < 0.0001)
-        return;
-    page_zoom = zoom;
-    _scale_pages(page_view_rect.w, page_view_rect.h);
-    _update_page_label();
-}
-
-bool TheoryScreen::_handle_zoom_slider_mouse_down(Point position) {
-    SliderImpl_& knob = zoom_slider->slider;
-    if (!knob.button_rect.contains(position) && !zoom_slider->track_rect.contains(position))
-        return false;
-    knob.grabbed = true;
-    knob.hovered = true;
-    _slider_dragging = true;
-    knob.move_slider(position);
-    _apply_zoom_from_slider();
-    return true;
-}
-
-void TheoryScreen::_stop_zoom_slider_drag() {
-    // The knob leaves its highlight with the drag: the pointer is no longer
-    // followed, so nothing would ever clear it otherwise.
-    zoom_slider->slider.grabbed = false;
-    zoom_slider->slider.hovered = false;
-    _slider_dragging = false;
-}
-
-void TheoryScreen::_handle_zoom_slider_motion(Point position) {
-    if (!_slider_dragging)
-        return;
-    zoom_slider->slider.move_slider(position);
-    zoom_slider->slider.hovered = true;
-    _apply_zoom_from_slider();
-}
-
-void TheoryScreen::_check_buttons(Point position) {
-    for (Button* button : {&*prev_button, &*menu_button, &*next_button}) {
-        if (button->rect.contains(position))
-            button->command();
-    }
-}
-
-void TheoryScreen::_handle_scroll(int delta) {
-    if (delta == 0 || page_scroll_limit == 0)
-        return;
-    page_scroll = std::clamp(page_scroll - delta * SCROLL_STEP, 0, page_scroll_limit);
-}
-
-void TheoryScreen::_check_events() {
-    _ensure_loaded();
-    SDL_Event event;
-    while (poll_event(event)) {
-        if (handle_window_event(event))
-            continue;
-        switch (event.type) {
-            case SDL_MOUSEBUTTONDOWN: {
-                const Point at{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT && _handle_zoom_slider_mouse_down(at))
-                    break;
-                _check_buttons(at);
-                break;
-            }
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    _stop_zoom_slider_drag();
-                break;
-            case SDL_MOUSEMOTION:
-                _handle_zoom_slider_motion({event.motion.x, event.motion.y});
-                break;
-            case SDL_MOUSEWHEEL:
-                // A notch scrolls and, like any press, works the button under
-                // the pointer.
-                _handle_scroll(wheel_delta(event));
-                if (const auto at = press_position(event))
-                    _check_buttons(*at);
-                break;
-            default:
-                break;
-        }
-    }
-}
+// ---- Drawing -------------------------------------------------------------------
 
 void TheoryScreen::_update_screen() {
     _ensure_loaded();
@@ -585,8 +484,12 @@ void TheoryScreen::_update_screen() {
         draw_card(painter, content_rect, CARD_STYLE);
         if (page) {
             const IntRect& rect = scaled_pages[std::size_t(page_index)].rect;
-            Painter::ClipSaver clip(painter, page_view_rect);
-            painter.blit(*page, {rect.x, rect.y - page_scroll});
+            {
+                Painter::ClipSaver clip(painter, page_view_rect);
+                painter.blit(*page, {rect.x, rect.y - page_scroll});
+            }
+            if (page_scroll_limit > 0)
+                draw_scroll_bar(painter, _scroll_bar());
         } else {
             for (const PlacedImage& line : status_surfaces)
                 painter.blit(line.image, {line.rect.x, line.rect.y});
@@ -605,8 +508,11 @@ void TheoryScreen::_update_screen() {
 
 void TheoryScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("page card", content_rect);
-    if (!scaled_pages.empty())
-        report.area("page view", page_view_rect, card);
+    if (!scaled_pages.empty()) {
+        report.clip_area("page view", page_view_rect, card, page_scroll_limit > 0);
+        if (page_scroll_limit > 0)
+            report.control("scroll bar", scroll_track, card);
+    }
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
         report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card,
                     body_font->pixel_size());

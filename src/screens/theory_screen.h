@@ -1,17 +1,18 @@
 // The theory reader: the theory document of the current interface language,
-// one page at a time on a white card, with buttons to turn pages, a zoom
-// slider, wheel scrolling of a page taller than its view, and a button back
-// to the menu. The document is opened when the screen is first shown (and
-// again after a change of language), and its pages are rendered as they are
-// needed: the page on show at once, the next one ahead of time on a worker
-// thread. Only the pages next to the one on show are kept, so a document of
-// any length takes a bounded amount of memory. When the document cannot be
-// shown the card says why, in the current language, and everything else
-// keeps working.
+// one page at a time on a white card, with buttons and keys to turn pages, a
+// zoom slider, wheel scrolling of a page taller than its view (past its end
+// the wheel turns the page), a scroll bar, and a button back to the menu. The document is opened
+// when the screen is first shown (and again after a change of language), and its pages are rendered
+// as they are needed: the page on show at once, the next one ahead of time on a worker thread. Only
+// the pages next to the one on show are kept, so a document of any length takes a bounded amount of
+// memory. When the document cannot be shown the card says why, in the current language, and
+// everything else keeps working.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 
 #include "platform/font.h"
 #include "platform/image.h"
+#include "screens/screen_support.h"
 #include "ui/button.h"
 #include "ui/slider.h"
 #include "ui/ui_base.h"
@@ -38,6 +40,13 @@ class TheoryScreen : public ResponsiveScreen {
     static constexpr double MAX_PAGE_ZOOM = 2.4;
     static constexpr double ZOOM_STEP = 0.05;
     static constexpr int SCROLL_STEP = 48;
+    // A key held down acts again at most this often, so that pages turned by
+    // the key's repeat can still be seen.
+    static constexpr int KEY_REPEAT_MS = 200;
+    // Wheel notches past a page's end that turn the page, when no more than
+    // WHEEL_RESISTANCE_MS apart.
+    static constexpr int WHEEL_RESISTANCE = 2;
+    static constexpr int WHEEL_RESISTANCE_MS = 1000;
     // The page images the screen holds at any time, whatever the document.
     static constexpr std::size_t PAGE_MEMORY_LIMIT = std::size_t(150) << 20;
     // A page larger than this at PDF_RENDER_SCALE (a poster, say) is rendered
@@ -63,6 +72,12 @@ class TheoryScreen : public ResponsiveScreen {
     void last_page();
     void next_page();
     void to_menu();
+    // Shows page `index` (clamped to the document) at its top, or at its
+    // bottom when coming back to it from the page after.
+    void go_to_page(int index, bool at_bottom = false);
+    // Changes the zoom by `steps` slider steps, or sets it.
+    void zoom_by(int steps);
+    void set_zoom(double zoom);
 
     void _scale_pages(int view_width, int view_height);
     void _update_scroll_limits();
@@ -83,7 +98,20 @@ class TheoryScreen : public ResponsiveScreen {
     std::vector<std::string> _status_message(const std::string& key,
                                              const std::string& detail) const;
     void _check_buttons(Point position);
+    // Scrolls by `delta` wheel notches within the page.
     void _handle_scroll(int delta);
+    // A wheel notch: scrolls, and past the page's end pushes on to the next
+    // or previous page.
+    void _handle_wheel(int delta);
+    void _handle_key(const SDL_KeyboardEvent& key);
+    // Moves the page by `pixels` within its limit; false when it did not move.
+    bool _scroll_by(int pixels);
+    // The scroll bar beside the page view as it is now.
+    ScrollBar _scroll_bar() const;
+    // True when the press lies on the scroll bar; the thumb then follows the
+    // pointer until the button is released.
+    bool _handle_scroll_bar_down(Point position);
+    void _handle_scroll_bar_motion(Point position);
     // The current page scaled for the view; pages are scaled when first
     // shown after a layout or a zoom change, not every frame.
     const Image& _current_page_image();
@@ -119,6 +147,12 @@ class TheoryScreen : public ResponsiveScreen {
     // The "Page 2/12" line; absent while there are no pages.
     Image page_label_surface;
     std::optional<IntRect> page_label_rect;
+    // The scroll bar's track, right of the page view; shown while the page
+    // is taller than the view.
+    IntRect scroll_track;
+    bool _bar_dragging = false;
+    // Milliseconds of a steady clock; tests set their own.
+    std::function<std::uint64_t()> now_ms;
 
   protected:
     void _relayout(Size size) override;
@@ -154,6 +188,13 @@ class TheoryScreen : public ResponsiveScreen {
     int margin_x_ = 0;
     int margin_top_ = 0;
     int content_width_ = 0;
+    // When a key last acted, for the pace of held keys.
+    std::optional<std::uint64_t> last_key_action_ms_;
+    // Wheel notches pushed past the page's end: positive down, negative up.
+    int overscroll_ = 0;
+    std::uint64_t last_overscroll_ms_ = 0;
+    // Where on the thumb the pointer holds it.
+    int bar_grab_ = 0;
 };
 
 }  // namespace kelvarium

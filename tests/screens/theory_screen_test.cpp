@@ -233,6 +233,198 @@ TEST_F(TheoryScreenTest, MenuButtonKeepsPageAndZoomForTheNextVisit) {
     EXPECT_DOUBLE_EQ(theory.page_zoom, 2.0);
 }
 
+// ---- Keys, the wheel at a page's end, the scroll bar ------------------------------
+
+class TheoryReadingTest : public TheoryScreenTest {
+  protected:
+    // Five pages of 600 x 848 pixels: at 1024 x 640 and zoom 1.4 each scrolls by 84 pixels.
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start_with_pages(5);
+        theory->now_ms = [this] { return clock_ms; };
+    }
+    void key(SDL_Keycode sym, bool repeat = false) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&event);
+        frame();
+    }
+    void wheel(int amount) {
+        push_wheel(amount, theory->page_view_rect.center_x(), theory->page_view_rect.center_y());
+        frame();
+    }
+    TheoryScreen* theory = nullptr;
+    std::uint64_t clock_ms = 100000;
+};
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+    int page;
+    int scroll;
+    int expected_page;
+    int expected_scroll;
+};
+
+class TheoryKeyTest : public TheoryReadingTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TheoryKeyTest, KeyMovesThroughTheDocument) {
+    const KeyCase& c = GetParam();
+    theory->go_to_page(c.page);
+    theory->page_scroll = c.scroll;
+    key(c.key);
+    EXPECT_EQ(theory->page_index, c.expected_page);
+    EXPECT_EQ(theory->page_scroll, c.expected_scroll);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TheoryKeyTest,
+    ::testing::Values(
+        KeyCase{"Right", SDLK_RIGHT, 1, 40, 2, 0}, KeyCase{"Space", SDLK_SPACE, 1, 0, 2, 0},
+        KeyCase{"RightOnTheLastPage", SDLK_RIGHT, 4, 0, 4, 0},
+        KeyCase{"Left", SDLK_LEFT, 1, 40, 0, 0}, KeyCase{"Backspace", SDLK_BACKSPACE, 1, 0, 0, 0},
+        KeyCase{"LeftOnTheFirstPage", SDLK_LEFT, 0, 0, 0, 0},
+        KeyCase{"PageDownScrollsAViewFirst", SDLK_PAGEDOWN, 1, 0, 1, 84},
+        KeyCase{"PageDownAtTheBottomTurns", SDLK_PAGEDOWN, 1, 84, 2, 0},
+        KeyCase{"PageUpScrollsAViewFirst", SDLK_PAGEUP, 1, 84, 1, 0},
+        KeyCase{"PageUpAtTheTopTurnsToTheBottom", SDLK_PAGEUP, 1, 0, 0, 84},
+        KeyCase{"PageUpOnTheFirstPageStays", SDLK_PAGEUP, 0, 0, 0, 0},
+        KeyCase{"Down", SDLK_DOWN, 1, 0, 1, 48}, KeyCase{"Up", SDLK_UP, 1, 84, 1, 36},
+        KeyCase{"Home", SDLK_HOME, 3, 20, 0, 0}, KeyCase{"End", SDLK_END, 1, 0, 4, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TheoryReadingTest, PlusMinusAndZeroZoomByOneStep) {
+    key(SDLK_EQUALS);
+    EXPECT_NEAR(theory->page_zoom, 1.45, 1e-9);
+    key(SDLK_KP_PLUS);
+    key(SDLK_PLUS);
+    EXPECT_NEAR(theory->page_zoom, 1.55, 1e-9);
+    EXPECT_NEAR(theory->zoom_slider->getValue(), 1.55, 1e-9);
+    key(SDLK_MINUS);
+    EXPECT_NEAR(theory->page_zoom, 1.5, 1e-9);
+    key(SDLK_0);
+    EXPECT_NEAR(theory->page_zoom, 1.4, 1e-9);
+    for (int i = 0; i < 40; ++i)
+        key(SDLK_KP_MINUS);
+    EXPECT_NEAR(theory->page_zoom, 0.8, 1e-9);
+}
+
+TEST_F(TheoryReadingTest, EscapeGoesBackToTheMenu) {
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+}
+
+TEST_F(TheoryReadingTest, AHeldKeyTurnsPagesAtAReadablePace) {
+    static_assert(TheoryScreen::KEY_REPEAT_MS == 200);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(theory->page_index, 1);
+    // Held for half a second, repeated thirty times a second: the repeats 231 and 462 ms after
+    // the press turn a page each, the other thirteen nothing.
+    for (int i = 0; i < 15; ++i) {
+        clock_ms += 33;
+        key(SDLK_RIGHT, true);
+    }
+    EXPECT_EQ(theory->page_index, 3);
+    // A new press is never held back.
+    key(SDLK_LEFT);
+    EXPECT_EQ(theory->page_index, 2);
+}
+
+TEST_F(TheoryReadingTest, WheelPastTheBottomTurnsToTheNextPageAfterAResistance) {
+    theory->go_to_page(1);
+    wheel(-1);
+    wheel(-1);
+    ASSERT_EQ(theory->page_scroll, 84);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "the first notch past the end is resisted";
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 2);
+    EXPECT_EQ(theory->page_scroll, 0);
+    // And up past the top, to the previous page's bottom.
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 2);
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 1);
+    EXPECT_EQ(theory->page_scroll, 84);
+}
+
+TEST_F(TheoryReadingTest, ResistanceStartsAgainAfterAPauseOrATurnBack) {
+    theory->go_to_page(1);
+    theory->page_scroll = 84;
+    wheel(-1);
+    clock_ms += TheoryScreen::WHEEL_RESISTANCE_MS + 1;
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "notches far apart do not add up";
+    wheel(1);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "scrolling back up starts the resistance anew";
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 2);
+}
+
+TEST_F(TheoryReadingTest, WheelOnAPageThatFitsTurnsItAndStopsAtTheEnds) {
+    theory->set_zoom(1.0);
+    ASSERT_EQ(theory->page_scroll_limit, 0);
+    wheel(1);
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 0);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1);
+    theory->go_to_page(4);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 4);
+}
+
+TEST_F(TheoryReadingTest, ScrollBarShowsThePlaceAndFollowsADrag) {
+    const Color thumb_color{140, 152, 190};
+    const IntRect track = theory->scroll_track;
+    EXPECT_GE(track.x, theory->page_view_rect.right());
+    EXPECT_LE(track.right(), theory->zoom_slider->card_rect.x);
+    EXPECT_EQ(track.h, theory->page_view_rect.h);
+    // 324 of 408 pixels in view: the thumb takes 79 % of the track, at its top.
+    ScrollBar bar = theory->_scroll_bar();
+    EXPECT_EQ(bar.thumb.y, track.y);
+    EXPECT_EQ(bar.thumb.h, track.h * 324 / 408);
+    frame();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, track.center_x(), bar.thumb.center_y()),
+                            thumb_color, 3));
+
+    // Dragged by its middle to the bottom, and past it.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.center_x(), bar.thumb.center_y());
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), bar.thumb.center_y() + 500);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 84);
+    EXPECT_EQ(theory->_scroll_bar().thumb.bottom(), track.bottom());
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.center_x(), track.bottom());
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), track.y);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 84) << "the drag ended with the release";
+
+    // A press on the track above the thumb brings the thumb there; beside the thin track
+    // counts too.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.x - 3, track.y + 2);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 0);
+    EXPECT_EQ(theory->page_index, 0);
+}
+
+TEST_F(TheoryReadingTest, NoScrollBarWhenThePageFits) {
+    theory->set_zoom(1.0);
+    frame();
+    const IntRect track = theory->scroll_track;
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, track.center_x(), track.center_y()),
+                            {255, 255, 255}, 0));
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.center_x(), track.bottom() - 2);
+    frame();
+    EXPECT_FALSE(theory->_bar_dragging);
+    EXPECT_EQ(theory->page_scroll, 0);
+}
+
 // ---- The zoom slider -----------------------------------------------------------
 
 class TheorySliderTest : public TheoryScreenTest {
