@@ -119,6 +119,8 @@ void TheoryScreen::_close_document() {
     prefetch_ = {};
     rendered_.clear();
     scaled_pages = {};
+    links_.clear();
+    links_page_ = -1;
     document_.reset();
 }
 
@@ -324,6 +326,12 @@ void TheoryScreen::_relayout(Size size) {
 
     body_font = get_font(std::max(20, int(content_width_ * 0.032)));
     label_font = get_font(std::max(18, int(content_width_ * 0.028)));
+    tooltip_font = get_font(body_px(s));
+    window_width_ = size.width;
+    window_height_ = size.height;
+    // The page moves under the pointer; the next motion finds what is there.
+    _show_hand(false);
+    tooltip_text_.clear();
 
     _scale_pages(view_width, view_height);
     _build_status_surfaces(margin_x_, margin_top_, view_height, content_width_);
@@ -500,8 +508,12 @@ void TheoryScreen::_update_screen() {
     prev_button->draw_button();
     menu_button->draw_button();
     next_button->draw_button();
-    if (page_label_rect)
-        Painter(screen).blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+    {
+        Painter painter(screen);
+        if (page_label_rect)
+            painter.blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+        _draw_tooltip(painter);
+    }
     if (layout_report)
         report_layout(*layout_report);
 }

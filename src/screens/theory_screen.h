@@ -22,6 +22,7 @@
 
 #include "platform/font.h"
 #include "platform/image.h"
+#include "platform/pdf_document.h"
 #include "screens/screen_support.h"
 #include "ui/button.h"
 #include "ui/slider.h"
@@ -30,7 +31,7 @@
 namespace kelvarium {
 
 class Language;
-class PdfDocument;
+class Painter;
 
 class TheoryScreen : public ResponsiveScreen {
   public:
@@ -75,6 +76,9 @@ class TheoryScreen : public ResponsiveScreen {
     // Shows page `index` (clamped to the document) at its top, or at its
     // bottom when coming back to it from the page after.
     void go_to_page(int index, bool at_bottom = false);
+    // Shows `place` at the top of the view, as near as the page's scroll
+    // allows; a link's or an outline entry's target.
+    void go_to_place(const PdfPlace& place);
     // Changes the zoom by `steps` slider steps, or sets it.
     void zoom_by(int steps);
     void set_zoom(double zoom);
@@ -112,6 +116,19 @@ class TheoryScreen : public ResponsiveScreen {
     // pointer until the button is released.
     bool _handle_scroll_bar_down(Point position);
     void _handle_scroll_bar_motion(Point position);
+    // The links of the page on show, read from the document when first asked.
+    const std::vector<PdfLink>& _page_links();
+    // Where a link of the page on show lies on the screen now.
+    IntRect _link_rect(const PdfLink& link) const;
+    // The link under `position`, if the page shows one there.
+    std::optional<PdfLink> _link_at(Point position);
+    // Follows the pointer: the hand over a link, an external link's address
+    // in a tooltip.
+    void _update_pointer(Point position);
+    // Whether the pointer is now the hand.
+    bool hand_pointer() const { return hand_pointer_; }
+    // The address shown for the external link under the pointer; empty when none.
+    const std::string& tooltip_text() const { return tooltip_text_; }
     // The current page scaled for the view; pages are scaled when first
     // shown after a layout or a zoom change, not every frame.
     const Image& _current_page_image();
@@ -141,6 +158,7 @@ class TheoryScreen : public ResponsiveScreen {
     int slider_panel_width = 0;
     std::optional<Font> body_font;
     std::optional<Font> label_font;
+    std::optional<Font> tooltip_font;
     std::optional<Button> prev_button;
     std::optional<Button> menu_button;
     std::optional<Button> next_button;
@@ -195,6 +213,24 @@ class TheoryScreen : public ResponsiveScreen {
     std::uint64_t last_overscroll_ms_ = 0;
     // Where on the thumb the pointer holds it.
     int bar_grab_ = 0;
+
+    // The links of page `links_page_`; -1 when none are read.
+    std::vector<PdfLink> links_;
+    int links_page_ = -1;
+    // The pointer's last place on this screen.
+    std::optional<Point> pointer_;
+    bool hand_pointer_ = false;
+    struct FreeCursor {
+        void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
+    };
+    std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
+    void _show_hand(bool hand);
+    void _draw_tooltip(Painter& painter) const;
+    std::string tooltip_text_;
+    Image tooltip_image_;
+    IntRect tooltip_rect_;
+    int window_width_ = 0;
+    int window_height_ = 0;
 };
 
 }  // namespace kelvarium

@@ -37,6 +37,9 @@ void TheoryScreen::next_page() {
 }
 
 void TheoryScreen::to_menu() {
+    _show_hand(false);
+    tooltip_text_.clear();
+    pointer_.reset();
     app.active_screen = app.menu_screen.get();
 }
 
@@ -256,9 +259,16 @@ void TheoryScreen::_check_events() {
                 break;
             case SDL_MOUSEBUTTONDOWN: {
                 const Point at{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT &&
-                    (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at)))
-                    break;
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    if (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at))
+                        break;
+                    // A link to an outside address only shows where it leads.
+                    if (const auto link = _link_at(at)) {
+                        if (link->uri.empty())
+                            go_to_place(link->target);
+                        break;
+                    }
+                }
                 _check_buttons(at);
                 break;
             }
@@ -272,6 +282,7 @@ void TheoryScreen::_check_events() {
                 const Point at{event.motion.x, event.motion.y};
                 _handle_zoom_slider_motion(at);
                 _handle_scroll_bar_motion(at);
+                _update_pointer(at);
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -293,6 +304,9 @@ void TheoryScreen::_check_events() {
                 break;
         }
     }
+    // A page turned or scrolled under a pointer at rest brings other links under it.
+    if (pointer_ && app.active_screen == this)
+        _update_pointer(*pointer_);
 }
 
 }  // namespace kelvarium

@@ -4,10 +4,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/pdf_document.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_test_support.h"
 #include "shell/language.h"
@@ -423,6 +426,142 @@ TEST_F(TheoryReadingTest, NoScrollBarWhenThePageFits) {
     frame();
     EXPECT_FALSE(theory->_bar_dragging);
     EXPECT_EQ(theory->page_scroll, 0);
+}
+
+// ---- Links ---------------------------------------------------------------------------
+
+// The address of the outside link of write_linked_pdf: longer than any window is wide.
+const std::string LONG_ADDRESS = "https://example.org/" + std::string(400, 'a') + "/end";
+
+// Three pages of 300 x 424 points: on the first a link to a named place 60 points down the
+// third, and a link to LONG_ADDRESS.
+void write_linked_pdf(const fs::path& file) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    // Cairo writes a page's links only when something is drawn on it.
+    cairo_rectangle(cr, 20, 40, 120, 20);
+    cairo_fill(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "rect=[20 40 120 20] dest='far'");
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    const std::string outside = "rect=[20 100 200 20] uri='" + LONG_ADDRESS + "'";
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, outside.c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo_show_page(cr);
+    cairo_show_page(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_DEST, "name='far' x=0 y=60");
+    cairo_tag_end(cr, CAIRO_TAG_DEST);
+    cairo_rectangle(cr, 20, 60, 120, 20);
+    cairo_fill(cr);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class TheoryLinkTest : public TheoryScreenTest {
+  protected:
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start([](const fs::path& dir) { write_linked_pdf(dir / "theory_en.pdf"); });
+        ASSERT_EQ(theory->page_sizes.size(), 3u);
+        const auto& links = theory->_page_links();
+        ASSERT_EQ(links.size(), 2u);
+        internal = links[0].uri.empty() ? links[0] : links[1];
+        external = links[0].uri.empty() ? links[1] : links[0];
+    }
+    Point centre_of(const PdfLink& link) {
+        const IntRect r = theory->_link_rect(link);
+        return {r.center_x(), r.center_y()};
+    }
+    TheoryScreen* theory = nullptr;
+    PdfLink internal;
+    PdfLink external;
+};
+
+TEST_F(TheoryLinkTest, PointerIsAHandOverALinkAndAClickGoesToItsPlace) {
+    // 120 x 20 points at 408 / 424 pixels a point.
+    const IntRect r = theory->_link_rect(internal);
+    EXPECT_NEAR(r.w, 115.5, 1.5);
+    EXPECT_NEAR(r.h, 19.2, 1.5);
+    push_mouse_event(SDL_MOUSEMOTION, r.center_x(), r.center_y());
+    frame();
+    EXPECT_TRUE(theory->hand_pointer());
+    EXPECT_EQ(theory->tooltip_text(), "");
+    push_mouse_event(SDL_MOUSEMOTION, r.center_x(), r.bottom() + 10);
+    frame();
+    EXPECT_FALSE(theory->hand_pointer());
+
+    push_click(r.center_x(), r.center_y());
+    frame();
+    EXPECT_EQ(theory->page_index, 2);
+    // The target, 60 points down the page, stands 6 points below the view's top.
+    EXPECT_EQ(theory->page_scroll, int(std::nearbyint((60 - 6) * 408.0 / 424.0)));
+    EXPECT_EQ(app->active_screen, theory);
+}
+
+TEST_F(TheoryLinkTest, OutsideAddressShowsInATooltipAndOpensNothing) {
+    const Point at = centre_of(external);
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y);
+    frame();
+    EXPECT_TRUE(theory->hand_pointer());
+    EXPECT_EQ(theory->tooltip_text(), LONG_ADDRESS);
+    push_click(at.x, at.y);
+    frame();
+    EXPECT_EQ(theory->page_index, 0);
+    EXPECT_EQ(app->active_screen, theory);
+    EXPECT_EQ(theory->tooltip_text(), LONG_ADDRESS);
+    // The tooltip, a dark label cut to the window's width, is drawn below the pointer.
+    const IntRect window{0, 0, 1024, 640};
+    const IntRect tip{at.x, at.y + 22, 4, 4};
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, tip.x + 14, tip.y + 2), {34, 38, 52}, 12));
+    EXPECT_TRUE(window.contains({tip.x, tip.y}));
+    // Leaving the link takes it away.
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y + 60);
+    frame();
+    EXPECT_EQ(theory->tooltip_text(), "");
+    EXPECT_FALSE(theory->hand_pointer());
+}
+
+TEST_F(TheoryLinkTest, PageTurnedUnderAStillPointerLeavesNoHandBehind) {
+    const Point at = centre_of(internal);
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y);
+    frame();
+    ASSERT_TRUE(theory->hand_pointer());
+    theory->next_page();
+    frame();
+    EXPECT_FALSE(theory->hand_pointer());
+    push_click(at.x, at.y);
+    frame();
+    EXPECT_EQ(theory->page_index, 1) << "no link there on this page";
+}
+
+// The contents on the first page of each shipped document are links, and each entry leads to
+// the page the document's outline names for it, in the outline's order.
+TEST_F(TheoryScreenTest, ContentsEntriesOfTheShippedDocumentsLeadToTheirSections) {
+    TheoryScreen& theory = start({}, {1366, 768});
+    for (const char* language : {"eng", "rus"}) {
+        SCOPED_TRACE(language);
+        app->set_language(language);
+        const auto outline = PdfDocument(resource_file(theory.pdf_paths.at(language))).outline();
+        ASSERT_GE(outline.size(), 4u);
+        theory.go_to_page(0);
+        const std::vector<PdfLink> links = theory._page_links();
+        ASSERT_GE(links.size(), 1u);
+        ASSERT_LE(links.size(), outline.size());
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(links[i].uri.empty());
+            theory.go_to_page(0);
+            // Scrolled so that the entry shows.
+            const IntRect r = theory._link_rect(links[i]);
+            theory.page_scroll = std::clamp(r.bottom() + 10 - theory.page_view_rect.bottom(), 0,
+                                            theory.page_scroll_limit);
+            const IntRect shown = theory._link_rect(links[i]);
+            ASSERT_TRUE(theory.page_view_rect.contains({shown.center_x(), shown.center_y()}));
+            push_click(shown.center_x(), shown.center_y());
+            frame();
+            EXPECT_EQ(theory.page_index, outline[i].target.page);
+        }
+    }
 }
 
 // ---- The zoom slider -----------------------------------------------------------
