@@ -111,6 +111,7 @@ void TheoryScreen::_ensure_loaded() {
     _scale_pages(page_view_rect.w, page_view_rect.h);
     _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
     _update_page_label();
+    _build_contents();
 }
 
 void TheoryScreen::_close_document() {
@@ -133,8 +134,10 @@ void TheoryScreen::_load_pdf_pages() {
     _close_document();
     loaded_ = true;
     page_sizes.clear();
+    outline.clear();
     status_lines.clear();
     page_index = 0;
+    close_contents();
 
     const auto known = pdf_paths.find(lang_code);
     const std::string relative = known != pdf_paths.end() ? known->second : pdf_paths.at("eng");
@@ -156,6 +159,11 @@ void TheoryScreen::_load_pdf_pages() {
         for (int i = 0; i < count; ++i)
             sizes.push_back(document->page_size(i, PDF_RENDER_SCALE));
         page_sizes = std::move(sizes);
+        try {
+            outline = document->outline();
+        } catch (const PdfError&) {
+            // The pages are still there to read, without a list of contents.
+        }
         document_ = std::move(document);
         document_path_ = path;
     } catch (const std::exception& failure) {
@@ -177,6 +185,7 @@ void TheoryScreen::_show_render_failure(const std::string& message) {
     status_lines = _status_message("load_error", message);
     _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
     _update_page_label();
+    _build_contents();
 }
 
 // ---- Pages -----------------------------------------------------------------
@@ -291,6 +300,7 @@ void TheoryScreen::_relayout(Size size) {
     slider_panel_gap = std::max(28, int(W * 0.02));
     // Above the reference size the zoom card grows with the window, like its text.
     const double s = calc_scale(Size{W, H});
+    scale_ = s;
     const double k = std::max(1.0, s);
     slider_panel_height = std::max(90, std::min(int(150 * k), int(content_height * 0.15)));
     slider_panel_width = std::min(int(320 * k), std::max(200, int(W * 0.2)));
@@ -338,6 +348,7 @@ void TheoryScreen::_relayout(Size size) {
     _build_buttons(W, H);
     _build_zoom_slider(W);
     _update_page_label();
+    _build_contents();
 }
 
 void TheoryScreen::_scale_pages(int view_width, int view_height) {
@@ -496,7 +507,7 @@ void TheoryScreen::_update_screen() {
                 Painter::ClipSaver clip(painter, page_view_rect);
                 painter.blit(*page, {rect.x, rect.y - page_scroll});
             }
-            if (page_scroll_limit > 0)
+            if (page_scroll_limit > 0 && !contents_open)
                 draw_scroll_bar(painter, _scroll_bar());
         } else {
             for (const PlacedImage& line : status_surfaces)
@@ -508,10 +519,13 @@ void TheoryScreen::_update_screen() {
     prev_button->draw_button();
     menu_button->draw_button();
     next_button->draw_button();
+    if (contents_button)
+        contents_button->draw_button();
     {
         Painter painter(screen);
         if (page_label_rect)
             painter.blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+        _draw_contents(painter);
         _draw_tooltip(painter);
     }
     if (layout_report)
@@ -521,8 +535,9 @@ void TheoryScreen::_update_screen() {
 void TheoryScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("page card", content_rect);
     if (!scaled_pages.empty()) {
+        // Under the open contents the page's scroll bar steps back with the page.
         report.clip_area("page view", page_view_rect, card, page_scroll_limit > 0);
-        if (page_scroll_limit > 0)
+        if (page_scroll_limit > 0 && !contents_open)
             report.control("scroll bar", scroll_track, card);
     }
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
@@ -534,6 +549,7 @@ void TheoryScreen::report_layout(LayoutReport& report) const {
     prev_button->report_layout(report, "previous page button");
     menu_button->report_layout(report, "menu button");
     next_button->report_layout(report, "next page button");
+    _report_contents(report, card);
 }
 
 }  // namespace kelvarium

@@ -108,6 +108,8 @@ class TheoryScreen : public ResponsiveScreen {
     // or previous page.
     void _handle_wheel(int delta);
     void _handle_key(const SDL_KeyboardEvent& key);
+    // A press of mouse button `button` at `at`.
+    void _handle_press(Point at, int button);
     // Moves the page by `pixels` within its limit; false when it did not move.
     bool _scroll_by(int pixels);
     // The scroll bar beside the page view as it is now.
@@ -125,6 +127,15 @@ class TheoryScreen : public ResponsiveScreen {
     // Follows the pointer: the hand over a link, an external link's address
     // in a tooltip.
     void _update_pointer(Point position);
+    // The contents: the document's outline in a list that opens over the page.
+    void toggle_contents();
+    void close_contents();
+    // The outline entry whose section holds the page on show; -1 before the first.
+    int _current_section() const;
+    // The outline entry of the contents row under `position`, when the list is open.
+    std::optional<int> _contents_entry_at(Point position) const;
+    // Scrolls the open list by `delta` wheel notches.
+    void _scroll_contents(int delta);
     // Whether the pointer is now the hand.
     bool hand_pointer() const { return hand_pointer_; }
     // The address shown for the external link under the pointer; empty when none.
@@ -165,6 +176,28 @@ class TheoryScreen : public ResponsiveScreen {
     // The "Page 2/12" line; absent while there are no pages.
     Image page_label_surface;
     std::optional<IntRect> page_label_rect;
+    // The document's outline, in reading order.
+    std::vector<PdfOutlineEntry> outline;
+    // Beside the page label; absent when the document has no outline.
+    std::optional<Button> contents_button;
+    bool contents_open = false;
+    // One row of the contents list: the entry's title in lines and its page
+    // number, placed relative to the top of the list's content.
+    struct ContentsRow {
+        int entry = 0;
+        IntRect rect;
+        std::vector<PlacedImage> lines;
+        PlacedImage page;
+    };
+    std::vector<ContentsRow> contents_rows;
+    // Where a contents row is on the screen now.
+    IntRect _contents_row_rect(const ContentsRow& row) const;
+    // The list's card, the part of it that shows rows, and its scroll bar.
+    IntRect contents_rect;
+    IntRect contents_view;
+    IntRect contents_track;
+    int contents_scroll = 0;
+    int contents_scroll_limit = 0;
     // The scroll bar's track, right of the page view; shown while the page
     // is taller than the view.
     IntRect scroll_track;
@@ -225,6 +258,14 @@ class TheoryScreen : public ResponsiveScreen {
     };
     std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
     void _show_hand(bool hand);
+    void _build_contents();
+    // The width of the page label on the document's last page, the widest it gets.
+    int _widest_page_label() const;
+    void _draw_contents(Painter& painter) const;
+    void _report_contents(LayoutReport& report, int card) const;
+    std::optional<Font> contents_font_;
+    std::optional<int> contents_hover_;
+    double scale_ = 1.0;
     void _draw_tooltip(Painter& painter) const;
     std::string tooltip_text_;
     Image tooltip_image_;

@@ -191,6 +191,15 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
     const std::uint64_t now = now_ms();
     if (key.repeat && last_key_action_ms_ && now - *last_key_action_ms_ < KEY_REPEAT_MS)
         return;
+    if (contents_open) {
+        // The list closes on Esc; a key that moves the page closes it too, so that the page
+        // it shows is seen.
+        close_contents();
+        if (key.keysym.sym == SDLK_ESCAPE) {
+            last_key_action_ms_ = now;
+            return;
+        }
+    }
     const int view = page_view_rect.h - page_view_rect.h / 10;  // a view, less a line or two
     bool acted = true;
     switch (key.keysym.sym) {
@@ -247,6 +256,37 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
         last_key_action_ms_ = now;
 }
 
+void TheoryScreen::_handle_press(Point at, int button) {
+    if (contents_open) {
+        // The open list takes the press: a row goes to its place, a press
+        // elsewhere closes the list and only the buttons below act on it.
+        if (const auto entry = _contents_entry_at(at)) {
+            close_contents();
+            go_to_place(outline[std::size_t(*entry)].target);
+            return;
+        }
+        if (contents_rect.contains(at))
+            return;
+        close_contents();
+        if (!contents_button->rect.contains(at))
+            _check_buttons(at);
+        return;
+    }
+    if (button == SDL_BUTTON_LEFT) {
+        if (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at))
+            return;
+        // A link to an outside address only shows where it leads.
+        if (const auto link = _link_at(at)) {
+            if (link->uri.empty())
+                go_to_place(link->target);
+            return;
+        }
+    }
+    if (contents_button && contents_button->rect.contains(at))
+        contents_button->command();
+    _check_buttons(at);
+}
+
 void TheoryScreen::_check_events() {
     _ensure_loaded();
     SDL_Event event;
@@ -257,21 +297,9 @@ void TheoryScreen::_check_events() {
             case SDL_KEYDOWN:
                 _handle_key(event.key);
                 break;
-            case SDL_MOUSEBUTTONDOWN: {
-                const Point at{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    if (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at))
-                        break;
-                    // A link to an outside address only shows where it leads.
-                    if (const auto link = _link_at(at)) {
-                        if (link->uri.empty())
-                            go_to_place(link->target);
-                        break;
-                    }
-                }
-                _check_buttons(at);
+            case SDL_MOUSEBUTTONDOWN:
+                _handle_press({event.button.x, event.button.y}, event.button.button);
                 break;
-            }
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     _stop_zoom_slider_drag();
@@ -292,7 +320,9 @@ void TheoryScreen::_check_events() {
                 const bool on_button =
                     at && (prev_button->rect.contains(*at) || menu_button->rect.contains(*at) ||
                            next_button->rect.contains(*at));
-                if (on_button) {
+                if (contents_open && at && contents_rect.contains(*at)) {
+                    _scroll_contents(wheel_delta(event));
+                } else if (on_button) {
                     _handle_scroll(wheel_delta(event));
                     _check_buttons(*at);
                 } else {

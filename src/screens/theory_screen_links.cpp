@@ -104,6 +104,13 @@ void TheoryScreen::_show_hand(bool hand) {
 
 void TheoryScreen::_update_pointer(Point position) {
     pointer_ = position;
+    if (contents_open && contents_rect.contains(position)) {
+        contents_hover_ = _contents_entry_at(position);
+        _show_hand(contents_hover_.has_value());
+        tooltip_text_.clear();
+        return;
+    }
+    contents_hover_.reset();
     const bool busy = _slider_dragging || _bar_dragging;
     const std::optional<PdfLink> link = busy ? std::nullopt : _link_at(position);
     _show_hand(link.has_value());

@@ -163,7 +163,12 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     check_tour("demo tour", demo, demo.onboarding, demo._build_onboarding_steps(),
                demo._nav_hint_text());
 
-    check("theory", *app_->theory_screen);
+    TheoryScreen& theory = *app_->theory_screen;
+    check("theory", theory);
+    theory.toggle_contents();
+    ASSERT_TRUE(theory.contents_open);
+    check("theory with its contents open", theory);
+    theory.close_contents();
     check("tutorial", *app_->tutorial_screen);
     check("authors", *app_->authors_screen);
 }

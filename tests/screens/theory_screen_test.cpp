@@ -564,6 +564,164 @@ TEST_F(TheoryScreenTest, ContentsEntriesOfTheShippedDocumentsLeadToTheirSections
     }
 }
 
+// ---- Contents --------------------------------------------------------------------------
+
+// `pages` pages of 300 x 424 points with an outline of one entry per page from the second on;
+// every fifth title is long enough to need two lines in any window, and every other entry is a
+// subsection.
+void write_pdf_with_outline(const fs::path& file, int pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    int parent = CAIRO_PDF_OUTLINE_ROOT;
+    for (int page = 2; page <= pages; ++page) {
+        std::string title = "Section " + std::to_string(page);
+        if (page % 5 == 0) {
+            for (int i = 0; i < 12; ++i)
+                title += " with a long title";
+        }
+        const std::string target = "page=" + std::to_string(page) + " pos=[0 0]";
+        const int id = cairo_pdf_surface_add_outline(
+            surface, page % 2 ? parent : CAIRO_PDF_OUTLINE_ROOT, title.c_str(), target.c_str(),
+            CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        if (page % 2 == 0)
+            parent = id;
+    }
+    for (int i = 0; i < pages; ++i) {
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class TheoryContentsTest : public TheoryScreenTest {
+  protected:
+    // Clicks the middle of the row of outline entry `entry`, scrolling the list to it first.
+    void click_row(int entry) {
+        TheoryScreen& theory = *app->theory_screen;
+        const IntRect row = theory.contents_rows.at(std::size_t(entry)).rect;
+        theory.contents_scroll = std::clamp(row.y, 0, theory.contents_scroll_limit);
+        const int y = theory.contents_view.y + row.center_y() - theory.contents_scroll;
+        ASSERT_TRUE(theory.contents_view.contains({theory.contents_view.x + 40, y}));
+        ASSERT_EQ(theory._contents_entry_at({theory.contents_view.x + 40, y}), entry);
+        push_click(theory.contents_view.x + 40, y);
+        frame();
+    }
+    void click(const IntRect& rect) {
+        push_click(rect.center_x(), rect.center_y());
+        frame();
+    }
+};
+
+TEST_F(TheoryContentsTest, EveryEntryOfTheShippedContentsGoesToItsPage) {
+    TheoryScreen& theory = start({}, {1366, 768});
+    for (const char* language : {"eng", "rus"}) {
+        SCOPED_TRACE(language);
+        app->set_language(language);
+        const auto outline = PdfDocument(resource_file(theory.pdf_paths.at(language))).outline();
+        ASSERT_EQ(theory.outline.size(), outline.size());
+        ASSERT_TRUE(theory.contents_button);
+        // Beside the page label, in its row, inside the card.
+        const IntRect button = theory.contents_button->rect;
+        ASSERT_TRUE(theory.page_label_rect);
+        EXPECT_LT(button.right(), theory.page_label_rect->x);
+        EXPECT_LE(std::abs(button.center_y() - theory.page_label_rect->center_y()), 2);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            SCOPED_TRACE(outline[i].title);
+            theory.go_to_page(0);
+            click(button);
+            ASSERT_TRUE(theory.contents_open);
+            click_row(int(i));
+            EXPECT_FALSE(theory.contents_open);
+            EXPECT_EQ(theory.page_index, outline[i].target.page);
+            EXPECT_EQ(theory._current_section(), int(i));
+        }
+    }
+}
+
+TEST_F(TheoryContentsTest, ALongListWrapsItsTitlesAndScrollsWithTheWheel) {
+    TheoryScreen& theory =
+        start([](const fs::path& dir) { write_pdf_with_outline(dir / "theory_en.pdf", 40); });
+    ASSERT_EQ(theory.outline.size(), 39u);
+    EXPECT_EQ(theory.outline[1].level, 1);
+    click(theory.contents_button->rect);
+    ASSERT_TRUE(theory.contents_open);
+    for (const auto& row : theory.contents_rows) {
+        const bool long_title = theory.outline[std::size_t(row.entry)].title.size() > 40;
+        EXPECT_EQ(row.lines.size() > 1, long_title) << row.entry;
+        for (const auto& line : row.lines)
+            EXPECT_LE(line.rect.right(), row.page.rect.x) << "entry " << row.entry;
+    }
+    // Subsections are indented.
+    EXPECT_GT(theory.contents_rows[1].lines[0].rect.x, theory.contents_rows[0].lines[0].rect.x);
+    ASSERT_GT(theory.contents_scroll_limit, 0);
+    EXPECT_EQ(theory.contents_scroll, 0);
+    const IntRect list = theory.contents_rect;
+    EXPECT_GE(list.y, theory.content_rect.y);
+    EXPECT_LE(list.bottom(), theory.contents_button->rect.y);
+    push_wheel(-1, list.center_x(), list.center_y());
+    frame();
+    EXPECT_EQ(theory.contents_scroll, TheoryScreen::SCROLL_STEP);
+    EXPECT_EQ(theory.page_index, 0) << "the wheel over the list leaves the page alone";
+    EXPECT_EQ(theory.page_scroll, 0);
+    for (int i = 0; i < 100; ++i)
+        push_wheel(-1, list.center_x(), list.center_y());
+    frame();
+    EXPECT_EQ(theory.contents_scroll, theory.contents_scroll_limit);
+    // Its scroll bar shows.
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, theory.contents_track.center_x(),
+                                          theory.contents_track.bottom() - 4),
+                            {140, 152, 190}, 3));
+    click_row(38);
+    EXPECT_EQ(theory.page_index, 39);
+    // Opened again, the list shows the section on show.
+    click(theory.contents_button->rect);
+    const IntRect current = theory._contents_row_rect(theory.contents_rows.back());
+    EXPECT_TRUE(theory.contents_view.contains({current.x + 20, current.center_y()}));
+}
+
+TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
+    TheoryScreen& theory =
+        start([](const fs::path& dir) { write_pdf_with_outline(dir / "theory_en.pdf", 6); });
+    click(theory.contents_button->rect);
+    ASSERT_TRUE(theory.contents_open);
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(app->active_screen, &theory) << "the first Esc only closes the list";
+
+    click(theory.contents_button->rect);
+    click(theory.contents_button->rect);
+    EXPECT_FALSE(theory.contents_open) << "the button closes it again";
+
+    click(theory.contents_button->rect);
+    push_click(theory.zoom_slider->track_rect.right() - 1,
+               theory.zoom_slider->track_rect.center_y());
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_NEAR(theory.page_zoom, 1.4, 1e-9) << "the press that closes the list does nothing else";
+
+    click(theory.contents_button->rect);
+    click(theory.next_button->rect);
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(theory.page_index, 1) << "the buttons below the card still act";
+
+    click(theory.contents_button->rect);
+    push_key(SDLK_END);
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(theory.page_index, 5);
+}
+
+TEST_F(TheoryContentsTest, ADocumentWithoutAnOutlineHasNoContentsButton) {
+    TheoryScreen& theory = start_with_pages(3);
+    EXPECT_TRUE(theory.outline.empty());
+    EXPECT_FALSE(theory.contents_button);
+    theory.toggle_contents();
+    EXPECT_FALSE(theory.contents_open);
+}
+
 // ---- The zoom slider -----------------------------------------------------------
 
 class TheorySliderTest : public TheoryScreenTest {
