@@ -286,9 +286,13 @@ void TheoryScreen::_relayout(Size size) {
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 620);
     if (lang->lang() != lang_code) {
-        lang_code = lang->lang();
+        page_entry_active = false;
+        page_entry_text.clear();
+        close_contents();
         if (loaded_)
-            _load_pdf_pages();
+            _change_document_language(lang->lang());
+        else
+            lang_code = lang->lang();
     }
 
     margin_x_ = std::max(56, int(W * 0.08));
@@ -344,6 +348,12 @@ void TheoryScreen::_relayout(Size size) {
     tooltip_text_.clear();
 
     _scale_pages(view_width, view_height);
+    if (pending_place_ && !scaled_pages.empty()) {
+        page_index = std::clamp(pending_place_->page, 0, int(scaled_pages.size()) - 1);
+        _update_scroll_limits();
+        page_scroll = std::clamp(pending_place_->scroll, 0, page_scroll_limit);
+    }
+    pending_place_.reset();
     _build_status_surfaces(margin_x_, margin_top_, view_height, content_width_);
     _build_buttons(W, H);
     _build_zoom_slider(W);
@@ -470,12 +480,18 @@ void TheoryScreen::_build_zoom_slider(int W) {
 void TheoryScreen::_update_page_label() {
     page_label_surface = Image();
     page_label_rect.reset();
+    page_entry_rect = {};
     if (page_sizes.empty())
         return;
-    const std::string pages =
-        std::to_string(page_index + 1) + "/" + std::to_string(page_sizes.size());
-    const std::string text = (lang->lang() == "rus" ? "Страница " : "Page ") + pages;
-    page_label_surface = label_font->render(text, PAGE_LABEL);
+    const std::string prefix = lang->lang() == "rus" ? "Страница " : "Page ";
+    std::string total = "/";
+    total += std::to_string(page_sizes.size());
+    if (page_entry_active) {
+        page_label_surface = _page_entry_image(prefix, total);
+    } else {
+        page_label_surface =
+            label_font->render(prefix + std::to_string(page_index + 1) + total, PAGE_LABEL);
+    }
     const int w = page_label_surface.width();
     const int h = page_label_surface.height();
     // Inside the card, centred in the strip below the page view, so that it never crosses the
@@ -483,6 +499,39 @@ void TheoryScreen::_update_page_label() {
     const int strip = content_rect.bottom() - page_view_rect.bottom();
     page_label_rect =
         IntRect{content_rect.center_x() - w / 2, page_view_rect.bottom() + (strip - h) / 2, w, h};
+    if (page_entry_active)
+        page_entry_rect = page_entry_rect.moved(page_label_rect->x, page_label_rect->y);
+}
+
+// "Page [12|]/48": the typed digits in a field as wide as the document's longest page number,
+// with a caret after them. The field's place in the image is left in page_entry_rect.
+Image TheoryScreen::_page_entry_image(const std::string& prefix, const std::string& total) {
+    const Font& font = *label_font;
+    const int digits = int(std::to_string(page_sizes.size()).size());
+    const int pad = std::max(4, font.pixel_size() / 4);
+    const int caret = std::max(2, font.pixel_size() / 12);
+    const int field_w = font.text_width(std::string(std::size_t(digits), '0')) + 2 * pad + caret;
+    const int line = font.line_height();
+    const int field_h = line + 2 * std::max(2, pad / 2);
+    const int prefix_w = font.text_width(prefix);
+    const int gap = std::max(2, pad / 2);
+    Image image(prefix_w + field_w + gap + font.text_width(total), field_h);
+    Painter painter(image);
+    const int text_y = (field_h - line) / 2;
+    painter.blit(font.render(prefix, PAGE_LABEL), {0, text_y});
+    const IntRect field{prefix_w, 0, field_w, field_h};
+    painter.fill_rounded_rect(field, {255, 255, 255}, 6);
+    painter.draw_rounded_rect(field, ACCENT, 6, 2);
+    int caret_x = field.x + pad;
+    if (!page_entry_text.empty()) {
+        const Image typed = font.render(page_entry_text, MESSAGE_TEXT);
+        painter.blit(typed, {caret_x, text_y});
+        caret_x += typed.width();
+    }
+    painter.fill_rect({caret_x, text_y + line / 8, caret, line - line / 4}, ACCENT);
+    painter.blit(font.render(total, PAGE_LABEL), {field.right() + gap, text_y});
+    page_entry_rect = field;
+    return image;
 }
 
 // ---- Drawing -------------------------------------------------------------------
@@ -543,8 +592,12 @@ void TheoryScreen::report_layout(LayoutReport& report) const {
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
         report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card,
                     body_font->pixel_size());
-    if (page_label_rect)
-        report.text("page label", *page_label_rect, card, label_font->pixel_size());
+    if (page_label_rect) {
+        const int label =
+            report.text("page label", *page_label_rect, card, label_font->pixel_size());
+        if (page_entry_active)
+            report.control("typed page number", page_entry_rect, label);
+    }
     zoom_slider->report_layout(report, "zoom slider", card);
     prev_button->report_layout(report, "previous page button");
     menu_button->report_layout(report, "menu button");

@@ -33,6 +33,21 @@ namespace kelvarium {
 class Language;
 class Painter;
 
+// The sections of two outlines matched entry by entry, as their first pages: every entry when
+// the outlines have as many, else their top-level entries when those agree in number; none
+// when neither does.
+struct MatchedSections {
+    std::vector<int> from;
+    std::vector<int> to;
+};
+MatchedSections match_sections(const std::vector<PdfOutlineEntry>& from,
+                               const std::vector<PdfOutlineEntry>& to);
+// The section of `starts` that holds `page`; -1 before the first.
+int section_index(const std::vector<int>& starts, int page);
+// The page of a document of `to_pages` pages that matches `page` of one of `from_pages`: as
+// far into the same section, or, with no matched sections, as far into the document.
+int matching_page(const MatchedSections& sections, int page, int from_pages, int to_pages);
+
 class TheoryScreen : public ResponsiveScreen {
   public:
     static constexpr double PDF_RENDER_SCALE = 2.0;
@@ -136,6 +151,16 @@ class TheoryScreen : public ResponsiveScreen {
     std::optional<int> _contents_entry_at(Point position) const;
     // Scrolls the open list by `delta` wheel notches.
     void _scroll_contents(int delta);
+    // The typed page number: a click on the page label lets the user type
+    // a page number, which Enter goes to and Esc forgets.
+    void start_page_entry();
+    void cancel_page_entry();
+    // True when the key was the entry's.
+    bool _handle_page_entry_key(const SDL_KeyboardEvent& key);
+    bool page_entry_active = false;
+    std::string page_entry_text;
+    // The field of the typed number, inside the page label.
+    IntRect page_entry_rect;
     // Whether the pointer is now the hand.
     bool hand_pointer() const { return hand_pointer_; }
     // The address shown for the external link under the pointer; empty when none.
@@ -259,11 +284,25 @@ class TheoryScreen : public ResponsiveScreen {
     std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
     void _show_hand(bool hand);
     void _build_contents();
-    // The width of the page label on the document's last page, the widest it gets.
+    // The width of the page label on the document's last page or while a page number is
+    // typed, the widest it gets.
     int _widest_page_label() const;
+    Image _page_entry_image(const std::string& prefix, const std::string& total);
     void _draw_contents(Painter& painter) const;
     void _report_contents(LayoutReport& report, int card) const;
     std::optional<Font> contents_font_;
+    // The page and scroll last shown in each language while the program runs.
+    struct Place {
+        int page = 0;
+        int scroll = 0;
+    };
+    std::map<std::string, Place> places_;
+    // Where the next layout puts the newly loaded document of another language.
+    std::optional<Place> pending_place_;
+    // Loads the document of language `code` and puts off to the next layout
+    // the place to show in it: the one last shown in that language when it
+    // lies in the section on show now, else as far into the same section.
+    void _change_document_language(const std::string& code);
     std::optional<int> contents_hover_;
     double scale_ = 1.0;
     void _draw_tooltip(Painter& painter) const;

@@ -2,8 +2,10 @@
 // document's outline in a card over the page, one row per entry with its
 // title, indented by its level and wrapped to the card, and its page number;
 // the section on show is marked. A click on a row goes there. A list taller
-// than its card scrolls with the wheel and shows a scroll bar.
+// than its card scrolls with the wheel and shows a scroll bar. The outline
+// also keeps the reader in its section when the language changes.
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "platform/painter.h"
@@ -28,6 +30,86 @@ const CardStyle LIST_CARD{.shadow_color = {18, 24, 60, 60},
                           .outline = {200, 207, 228}};
 
 }  // namespace
+
+MatchedSections match_sections(const std::vector<PdfOutlineEntry>& from,
+                               const std::vector<PdfOutlineEntry>& to) {
+    // First pages, never decreasing: an entry that leads nowhere stands where the one before it
+    // does.
+    const auto starts = [](const std::vector<PdfOutlineEntry>& outline, bool top_only) {
+        std::vector<int> pages;
+        for (const PdfOutlineEntry& entry : outline) {
+            if (top_only && entry.level > 0)
+                continue;
+            const int previous = pages.empty() ? 0 : pages.back();
+            pages.push_back(std::max(previous, entry.target.page));
+        }
+        return pages;
+    };
+    if (!from.empty() && from.size() == to.size())
+        return {starts(from, false), starts(to, false)};
+    MatchedSections top{starts(from, true), starts(to, true)};
+    if (top.from.empty() || top.from.size() != top.to.size())
+        return {};
+    return top;
+}
+
+int section_index(const std::vector<int>& starts, int page) {
+    int index = -1;
+    for (std::size_t i = 0; i < starts.size() && starts[i] <= page; ++i)
+        index = int(i);
+    return index;
+}
+
+int matching_page(const MatchedSections& sections, int page, int from_pages, int to_pages) {
+    if (to_pages <= 0)
+        return 0;
+    const int last = to_pages - 1;
+    if (sections.from.empty()) {
+        const double share = from_pages > 1 ? double(page) / (from_pages - 1) : 0.0;
+        return std::clamp(int(std::nearbyint(share * last)), 0, last);
+    }
+    const int k = section_index(sections.from, page);
+    // The pages before the first section (a title page, the contents) match one to one.
+    if (k < 0)
+        return std::clamp(page, 0, std::max(0, std::min(last, sections.to.front() - 1)));
+    const auto end = [](const std::vector<int>& starts, int i, int pages) {
+        return i + 1 < int(starts.size()) ? starts[std::size_t(i) + 1] : pages;
+    };
+    const int from_start = sections.from[std::size_t(k)];
+    const int from_length = std::max(1, end(sections.from, k, from_pages) - from_start);
+    const int to_start = std::min(sections.to[std::size_t(k)], last);
+    const int to_length = std::max(1, end(sections.to, k, to_pages) - to_start);
+    const double share = double(page - from_start) / from_length;
+    const int offset = std::clamp(int(share * to_length), 0, to_length - 1);
+    return std::clamp(to_start + offset, 0, last);
+}
+
+void TheoryScreen::_change_document_language(const std::string& code) {
+    const bool had_pages = !page_sizes.empty();
+    const std::vector<PdfOutlineEntry> from = outline;
+    const int from_pages = int(page_sizes.size());
+    const int from_page = page_index;
+    if (had_pages)
+        places_[lang_code] = {page_index, page_scroll};
+    lang_code = code;
+    _load_pdf_pages();
+    pending_place_.reset();
+    if (!had_pages || page_sizes.empty())
+        return;
+    const MatchedSections sections = match_sections(from, outline);
+    const int to_pages = int(page_sizes.size());
+    Place place{matching_page(sections, from_page, from_pages, to_pages), 0};
+    // The page last read in this language, if it is in the same part of the document.
+    if (const auto kept = places_.find(code); kept != places_.end()) {
+        const int page = kept->second.page;
+        const bool same_part = sections.to.empty() ? page == place.page
+                                                   : section_index(sections.to, page) ==
+                                                         section_index(sections.to, place.page);
+        if (same_part && page < to_pages)
+            place = kept->second;
+    }
+    pending_place_ = place;
+}
 
 int TheoryScreen::_current_section() const {
     int current = -1;
@@ -132,7 +214,11 @@ void TheoryScreen::_build_contents() {
 int TheoryScreen::_widest_page_label() const {
     const std::string total = std::to_string(page_sizes.size());
     const std::string prefix = lang->lang() == "rus" ? "Страница " : "Page ";
-    return label_font->text_width(prefix + total + "/" + total);
+    const int shown = label_font->text_width(prefix + total + "/" + total);
+    // The typed number's field: its padding, caret and gap on top of the digits.
+    const int px = label_font->pixel_size();
+    const int field_extra = 3 * std::max(4, px / 4) + std::max(2, px / 12);
+    return shown + field_extra;
 }
 
 void TheoryScreen::toggle_contents() {

@@ -37,10 +37,60 @@ void TheoryScreen::next_page() {
 }
 
 void TheoryScreen::to_menu() {
+    cancel_page_entry();
+    close_contents();
     _show_hand(false);
     tooltip_text_.clear();
     pointer_.reset();
     app.active_screen = app.menu_screen.get();
+}
+
+void TheoryScreen::start_page_entry() {
+    if (page_sizes.empty())
+        return;
+    close_contents();
+    page_entry_active = true;
+    page_entry_text.clear();
+    _update_page_label();
+}
+
+void TheoryScreen::cancel_page_entry() {
+    if (!page_entry_active)
+        return;
+    page_entry_active = false;
+    page_entry_text.clear();
+    _update_page_label();
+}
+
+bool TheoryScreen::_handle_page_entry_key(const SDL_KeyboardEvent& key) {
+    if (!page_entry_active)
+        return false;
+    const SDL_Keycode sym = key.keysym.sym;
+    const std::size_t most = std::to_string(page_sizes.size()).size();
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        if (page_entry_text.size() < most)
+            page_entry_text += char('0' + (sym - SDLK_0));
+    } else if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
+        // The keypad's digits run 1 to 9, then 0.
+        if (page_entry_text.size() < most)
+            page_entry_text += sym == SDLK_KP_0 ? '0' : char('1' + (sym - SDLK_KP_1));
+    } else if (sym == SDLK_BACKSPACE) {
+        if (!page_entry_text.empty())
+            page_entry_text.pop_back();
+    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        const std::string typed = page_entry_text;
+        cancel_page_entry();
+        // A number past either end goes to that end.
+        if (!typed.empty())
+            go_to_page(std::stoi(typed) - 1);
+        return true;
+    } else if (sym == SDLK_ESCAPE) {
+        cancel_page_entry();
+        return true;
+    }
+    // Other keys wait until the number is typed: a page must not turn under it.
+    _update_page_label();
+    return true;
 }
 
 void TheoryScreen::zoom_by(int steps) {
@@ -188,6 +238,8 @@ void TheoryScreen::_check_buttons(Point position) {
 void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
     // A held key repeats some thirty times a second; pages turned that fast
     // cannot be seen, so repeats act at a readable pace.
+    if (_handle_page_entry_key(key))
+        return;
     const std::uint64_t now = now_ms();
     if (key.repeat && last_key_action_ms_ && now - *last_key_action_ms_ < KEY_REPEAT_MS)
         return;
@@ -257,6 +309,12 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
 }
 
 void TheoryScreen::_handle_press(Point at, int button) {
+    if (page_entry_active) {
+        // A press on the label keeps the typing; elsewhere it forgets it and acts as usual.
+        if (page_label_rect && page_label_rect->contains(at))
+            return;
+        cancel_page_entry();
+    }
     if (contents_open) {
         // The open list takes the press: a row goes to its place, a press
         // elsewhere closes the list and only the buttons below act on it.
@@ -281,6 +339,10 @@ void TheoryScreen::_handle_press(Point at, int button) {
                 go_to_place(link->target);
             return;
         }
+    }
+    if (button == SDL_BUTTON_LEFT && page_label_rect && page_label_rect->contains(at)) {
+        start_page_entry();
+        return;
     }
     if (contents_button && contents_button->rect.contains(at))
         contents_button->command();

@@ -113,7 +113,9 @@ void TheoryScreen::_update_pointer(Point position) {
     contents_hover_.reset();
     const bool busy = _slider_dragging || _bar_dragging;
     const std::optional<PdfLink> link = busy ? std::nullopt : _link_at(position);
-    _show_hand(link.has_value());
+    // The page label takes a typed page number on a click.
+    const bool on_label = !busy && page_label_rect && page_label_rect->contains(position);
+    _show_hand(link.has_value() || on_label);
     const std::string address = link ? link->uri : std::string();
     const int padding = std::max(4, tooltip_font->pixel_size() / 2);
     const int margin = 8;

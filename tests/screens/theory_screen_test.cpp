@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pdf_document.h"
+#include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_test_support.h"
 #include "shell/language.h"
@@ -881,23 +882,215 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Language --------------------------------------------------------------------
 
-TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentAtItsFirstPage) {
+TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentWithTheSameZoom) {
     TheoryScreen& theory = start([](const fs::path& theory_dir) {
         write_pdf(theory_dir / "theory_en.pdf", 3);
         write_pdf(theory_dir / "theory_ru.pdf", 2, 200, 100);
     });
-    theory.next_page();
     theory.page_zoom = 1.0;
     theory.on_window_resize(app->window_size);
     app->set_language("rus");
     EXPECT_EQ(theory.lang_code, "rus");
     EXPECT_EQ(theory.page_sizes.size(), 2u);
     EXPECT_EQ(theory.page_sizes.front(), (Size{400, 200}));
-    EXPECT_EQ(theory.page_index, 0);
     EXPECT_DOUBLE_EQ(theory.page_zoom, 1.0);
     EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2"));
     EXPECT_EQ(theory.menu_button->msg_image.width(),
               theory.menu_button->font.text_width(Language::instance().text("btn_menu")));
+}
+
+// ---- The page you left ---------------------------------------------------------------
+
+// `pages` pages of 300 x 424 points whose outline has a section starting on each page of
+// `starts` (from 0).
+void write_sectioned_pdf(const fs::path& file, int pages, const std::vector<int>& starts) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::string target = "page=" + std::to_string(starts[i] + 1) + " pos=[0 0]";
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT,
+                                      ("Section " + std::to_string(i + 1)).c_str(), target.c_str(),
+                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    }
+    for (int i = 0; i < pages; ++i) {
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+PdfOutlineEntry entry_at(int page, int level = 0) {
+    return {"", level, {page, 0.0}};
+}
+
+struct MatchCase {
+    const char* name;
+    std::vector<PdfOutlineEntry> from;
+    int from_pages;
+    int page;
+    std::vector<PdfOutlineEntry> to;
+    int to_pages;
+    int expected;
+};
+
+class MatchingPageTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchingPageTest, GivesThePageAsFarIntoTheSameSection) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(matching_page(match_sections(c.from, c.to), c.page, c.from_pages, c.to_pages),
+              c.expected);
+}
+
+const std::vector<PdfOutlineEntry> EN = {entry_at(2), entry_at(5), entry_at(9)};
+const std::vector<PdfOutlineEntry> RU = {entry_at(2), entry_at(6), entry_at(11)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchingPageTest,
+    ::testing::Values(
+        // Section 2 runs over pages 5 to 8 and 6 to 10: a quarter into it.
+        MatchCase{"QuarterIntoASection", EN, 12, 6, RU, 15, 7},
+        MatchCase{"StartOfASection", EN, 12, 5, RU, 15, 6},
+        MatchCase{"EndOfTheLastSection", RU, 15, 14, EN, 12, 11},
+        MatchCase{"BeforeTheFirstSection", EN, 12, 1, RU, 15, 1},
+        // A longer section in the first document still lands inside the shorter one.
+        MatchCase{"LongSectionIntoAShortOne", RU, 15, 10, EN, 12, 8},
+        // Outlines that differ in subsections match by their top-level entries.
+        MatchCase{"TopLevelEntriesOnly",
+                  {entry_at(1), entry_at(2, 1), entry_at(4)},
+                  8,
+                  5,
+                  {entry_at(1), entry_at(6)},
+                  10,
+                  7},
+        // Nothing to match: as far into the document.
+        MatchCase{"NoOutline", {}, 11, 5, {}, 21, 10},
+        MatchCase{"OutlinesThatDoNotAgree", EN, 11, 10, {entry_at(3)}, 21, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TheoryPlaceTest : public TheoryScreenTest {
+  protected:
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start([](const fs::path& dir) {
+            write_sectioned_pdf(dir / "theory_en.pdf", 12, {2, 5, 9});
+            write_sectioned_pdf(dir / "theory_ru.pdf", 15, {2, 6, 11});
+        });
+    }
+    TheoryScreen* theory = nullptr;
+};
+
+TEST_F(TheoryPlaceTest, LanguageSwitchKeepsTheSectionAndEachLanguageItsPage) {
+    theory->go_to_page(6);
+    theory->page_scroll = 40;
+    app->set_language("rus");
+    EXPECT_EQ(theory->page_index, 7) << "a quarter into the second section";
+    EXPECT_EQ(theory->page_scroll, 0);
+    // Back without reading on: the page and scroll left in English.
+    theory->page_scroll = 20;
+    app->set_language("eng");
+    EXPECT_EQ(theory->page_index, 6);
+    EXPECT_EQ(theory->page_scroll, 40);
+    EXPECT_EQ(std::to_string(theory->page_label_rect->w), label_text_for("Page 7/12"));
+    app->set_language("rus");
+    EXPECT_EQ(theory->page_index, 7);
+    EXPECT_EQ(theory->page_scroll, 20);
+    // Read on into the third section: the English page kept from the second is left behind.
+    theory->go_to_page(12);
+    app->set_language("eng");
+    EXPECT_EQ(theory->page_index, 9);
+}
+
+TEST_F(TheoryPlaceTest, PageAndScrollSurviveAVisitToTheDemo) {
+    theory->go_to_page(8);
+    theory->page_scroll = 30;
+    theory->to_menu();
+    frame();
+    app->menu_screen->to_demo();
+    frame();
+    app->demo_screen->to_menu();
+    frame();
+    app->menu_screen->to_theory();
+    frame();
+    EXPECT_EQ(app->active_screen, theory);
+    EXPECT_EQ(theory->page_index, 8);
+    EXPECT_EQ(theory->page_scroll, 30);
+    EXPECT_EQ(std::to_string(theory->page_label_rect->w), label_text_for("Page 9/12"));
+}
+
+// ---- The typed page number -----------------------------------------------------------
+
+struct TypedCase {
+    const char* name;
+    std::vector<SDL_Keycode> keys;
+    int expected_page;
+};
+
+class TheoryTypedPageTest : public TheoryScreenTest,
+                            public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TheoryTypedPageTest, TypedNumberGoesToItsPage) {
+    TheoryScreen& theory = start_with_pages(12);
+    theory.go_to_page(4);
+    push_click(theory.page_label_rect->center_x(), theory.page_label_rect->center_y());
+    frame();
+    ASSERT_TRUE(theory.page_entry_active);
+    for (SDL_Keycode key : GetParam().keys)
+        push_key(key);
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_index, GetParam().expected_page);
+    EXPECT_EQ(app->active_screen, &theory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TheoryTypedPageTest,
+    ::testing::Values(
+        TypedCase{"Seven", {SDLK_7, SDLK_RETURN}, 6},
+        TypedCase{"KeypadTen", {SDLK_KP_1, SDLK_KP_0, SDLK_KP_ENTER}, 9},
+        TypedCase{"PastTheEndGoesToTheLast", {SDLK_9, SDLK_9, SDLK_RETURN}, 11},
+        TypedCase{"ZeroGoesToTheFirst", {SDLK_0, SDLK_RETURN}, 0},
+        TypedCase{"NoMoreDigitsThanTheLastPageHas", {SDLK_1, SDLK_1, SDLK_1, SDLK_RETURN}, 10},
+        TypedCase{"BackspaceTakesADigitBack",
+                  {SDLK_1, SDLK_2, SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_3, SDLK_RETURN},
+                  2},
+        TypedCase{"NothingTyped", {SDLK_RETURN}, 4},
+        TypedCase{"EscapeForgetsIt", {SDLK_2, SDLK_ESCAPE}, 4},
+        TypedCase{"OtherKeysWait", {SDLK_SPACE, SDLK_END, SDLK_3, SDLK_RETURN}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TheoryScreenTest, TypedNumberShowsInAFieldAndAPressElsewhereForgetsIt) {
+    TheoryScreen& theory = start_with_pages(12);
+    const IntRect label = *theory.page_label_rect;
+    push_mouse_event(SDL_MOUSEMOTION, label.center_x(), label.center_y());
+    frame();
+    EXPECT_TRUE(theory.hand_pointer()) << "the label shows that it takes a click";
+    push_click(label.center_x(), label.center_y());
+    push_key(SDLK_8);
+    frame();
+    ASSERT_TRUE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_entry_text, "8");
+    // The field lies inside the label, which stays inside the card, clear of the button.
+    const IntRect field = theory.page_entry_rect;
+    EXPECT_TRUE(theory.page_label_rect->contains({field.x, field.y}));
+    EXPECT_LE(field.right(), theory.page_label_rect->right());
+    EXPECT_LE(theory.page_label_rect->bottom(), theory.content_rect.bottom());
+    EXPECT_LT(theory.contents_button ? theory.contents_button->rect.right() : 0,
+              theory.page_label_rect->x);
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, field.x + 1, field.center_y()),
+                            TheoryScreen::ACCENT, 40));
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(app->active_screen, &theory) << "the first Esc only forgets the number";
+
+    push_click(label.center_x(), label.center_y());
+    push_key(SDLK_5);
+    push_click(theory.next_button->rect.center_x(), theory.next_button->rect.center_y());
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_index, 1) << "the press forgets the number and turns the page";
 }
 
 TEST_F(TheoryScreenTest, ShippedDocumentsLoadInBothLanguages) {
