@@ -133,6 +133,7 @@ void TheoryScreen::_load_pdf_pages() {
     } give_back;
     _close_document();
     loaded_ = true;
+    pages_rendered_ = 0;
     page_sizes.clear();
     outline.clear();
     status_lines.clear();
@@ -244,6 +245,7 @@ Image TheoryScreen::_rendered_page(int index) {
         return kept->second;
     Image image = document_->render_page(index, _render_scale(index));
     rendered_[index] = image;
+    ++pages_rendered_;
     return image;
 }
 
@@ -263,6 +265,7 @@ void TheoryScreen::_keep_pages_near(int index) {
     // The worker opens the file itself: it touches nothing the main thread
     // uses, and hands its page back through the future.
     prefetch_.index = next;
+    ++pages_rendered_;
     prefetch_.image =
         std::async(std::launch::async, [file = document_path_, next, scale = _render_scale(next)] {
             return PdfDocument(file).render_page(next, scale);

@@ -170,6 +170,8 @@ class TheoryScreen : public ResponsiveScreen {
     const Image& _current_page_image();
     // The bytes of all page images held now, rendered and scaled.
     std::size_t page_image_bytes() const;
+    // The pages rendered since the document was opened, ahead of time included.
+    int pages_rendered() const { return pages_rendered_; }
 
     Language* lang;
     std::string lang_code;
@@ -257,6 +259,7 @@ class TheoryScreen : public ResponsiveScreen {
     };
 
     bool loaded_ = false;
+    int pages_rendered_ = 0;
     std::unique_ptr<PdfDocument> document_;
     std::filesystem::path document_path_;
     std::map<int, Image> rendered_;

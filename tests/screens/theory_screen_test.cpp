@@ -1155,6 +1155,32 @@ TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
     }
 }
 
+TEST_F(TheoryScreenTest, JumpsRenderOnlyThePagesShown) {
+    // 200 A4 pages of 1190 x 1684 pixels (8 MB) once rendered.
+    TheoryScreen& theory = start(
+        [](const fs::path& theory_dir) { write_pdf(theory_dir / "theory_en.pdf", 200, 595, 842); },
+        {1366, 768});
+    ASSERT_EQ(theory.page_sizes.size(), 200u);
+    // The first page, and the second ahead of time.
+    EXPECT_LE(theory.pages_rendered(), 2);
+    const int before = theory.pages_rendered();
+    push_key(SDLK_END);
+    frame();
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[199 % 3], 3));
+    EXPECT_EQ(theory.pages_rendered(), before + 1) << "only the last page";
+    // A typed number: that page and the one after it.
+    theory.start_page_entry();
+    for (SDL_Keycode key : {SDLK_1, SDLK_0, SDLK_0, SDLK_RETURN})
+        push_key(key);
+    frame();
+    EXPECT_EQ(theory.page_index, 99);
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[99 % 3], 3));
+    EXPECT_LE(theory.pages_rendered(), before + 3);
+    // What is kept: the page on show, its neighbour ahead, the scaled page; never what lay
+    // between.
+    EXPECT_LE(theory.page_image_bytes(), std::size_t(3) * 1190 * 1684 * 4);
+}
+
 TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
     if (resident_kb() < 0)
         GTEST_SKIP() << "no /proc/self/status here";
