@@ -137,8 +137,8 @@ class TheoryScreen : public ResponsiveScreen {
     const std::vector<PdfLink>& _page_links();
     // Where a link of the page on show lies on the screen now.
     IntRect _link_rect(const PdfLink& link) const;
-    // The link under `position`, if the page shows one there.
-    std::optional<PdfLink> _link_at(Point position);
+    // The link under `position`, if the page shows one there; valid until the page changes.
+    const PdfLink* _link_at(Point position);
     // Follows the pointer: the hand over a link, an external link's address
     // in a tooltip.
     void _update_pointer(Point position);
@@ -287,6 +287,7 @@ class TheoryScreen : public ResponsiveScreen {
     std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
     void _show_hand(bool hand);
     void _build_contents();
+    void _build_contents_list();
     // The width of the page label on the document's last page or while a page number is
     // typed, the widest it gets.
     int _widest_page_label() const;

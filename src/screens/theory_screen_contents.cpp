@@ -29,6 +29,16 @@ const CardStyle LIST_CARD{.shadow_color = {18, 24, 60, 60},
                           .radius = 16,
                           .outline = {200, 207, 228}};
 
+// A title as one line of text: control characters (line breaks and tabs, which some
+// documents' outlines carry) become spaces.
+std::string plain(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return text;
+}
+
 }  // namespace
 
 MatchedSections match_sections(const std::vector<PdfOutlineEntry>& from,
@@ -121,6 +131,18 @@ int TheoryScreen::_current_section() const {
 }
 
 void TheoryScreen::_build_contents() {
+    try {
+        _build_contents_list();
+    } catch (const std::exception&) {
+        // Titles the text renderer refuses leave the document without its list, and the
+        // reader without a crash.
+        contents_button.reset();
+        contents_rows.clear();
+        contents_open = false;
+    }
+}
+
+void TheoryScreen::_build_contents_list() {
     contents_button.reset();
     contents_rows.clear();
     contents_hover_.reset();
@@ -170,7 +192,7 @@ void TheoryScreen::_build_contents() {
     for (const PdfOutlineEntry& entry : outline) {
         const std::string page = std::to_string(entry.target.page + 1);
         page_column = std::max(page_column, font.text_width(page));
-        natural = std::max(natural, entry.level * indent + font.text_width(entry.title));
+        natural = std::max(natural, entry.level * indent + font.text_width(plain(entry.title)));
     }
     const int chrome = 2 * pad + column_gap + page_column + bar + pad / 2;
     // As wide as the page it covers, wider when the titles need it.
@@ -184,7 +206,8 @@ void TheoryScreen::_build_contents() {
         row.entry = int(i);
         const int level_indent = std::min(entry.level * indent, text_width / 2);
         int line_y = y + row_pad;
-        for (const std::string& line : wrap_text(entry.title, font, text_width - level_indent)) {
+        for (const std::string& line :
+             wrap_text(plain(entry.title), font, text_width - level_indent)) {
             Image image = font.render(line, ROW_TEXT);
             const IntRect rect{pad + level_indent, line_y, image.width(), image.height()};
             row.lines.push_back({std::move(image), rect});

@@ -334,9 +334,11 @@ void TheoryScreen::_handle_press(Point at, int button) {
         if (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at))
             return;
         // A link to an outside address only shows where it leads.
-        if (const auto link = _link_at(at)) {
-            if (link->uri.empty())
-                go_to_place(link->target);
+        if (const PdfLink* link = _link_at(at)) {
+            if (link->uri.empty()) {
+                const PdfPlace target = link->target;
+                go_to_place(target);
+            }
             return;
         }
     }

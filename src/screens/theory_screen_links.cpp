@@ -28,7 +28,7 @@ std::size_t character_start(const std::string& text, std::size_t at) {
 std::string fitted(const std::string& text, const Font& font, int width) {
     if (font.text_width(text) <= width)
         return text;
-    std::size_t keep = text.size();
+    std::size_t keep = std::min<std::size_t>(text.size(), 4096);
     while (keep > 2) {
         keep = keep * 9 / 10;
         const std::string head = text.substr(0, character_start(text, keep / 2));
@@ -79,14 +79,14 @@ IntRect TheoryScreen::_link_rect(const PdfLink& link) const {
     return {left, top, right - left, bottom - top};
 }
 
-std::optional<PdfLink> TheoryScreen::_link_at(Point position) {
+const PdfLink* TheoryScreen::_link_at(Point position) {
     if (scaled_pages.empty() || !page_view_rect.contains(position))
-        return std::nullopt;
+        return nullptr;
     for (const PdfLink& link : _page_links()) {
         if (_link_rect(link).contains(position))
-            return link;
+            return &link;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void TheoryScreen::_show_hand(bool hand) {
@@ -112,11 +112,12 @@ void TheoryScreen::_update_pointer(Point position) {
     }
     contents_hover_.reset();
     const bool busy = _slider_dragging || _bar_dragging;
-    const std::optional<PdfLink> link = busy ? std::nullopt : _link_at(position);
+    const PdfLink* link = busy ? nullptr : _link_at(position);
     // The page label takes a typed page number on a click.
     const bool on_label = !busy && page_label_rect && page_label_rect->contains(position);
-    _show_hand(link.has_value() || on_label);
-    const std::string address = link ? link->uri : std::string();
+    _show_hand(link || on_label);
+    static const std::string none;
+    const std::string& address = link ? link->uri : none;
     const int padding = std::max(4, tooltip_font->pixel_size() / 2);
     const int margin = 8;
     if (address != tooltip_text_) {
@@ -124,11 +125,17 @@ void TheoryScreen::_update_pointer(Point position) {
         tooltip_image_ = Image();
         if (!address.empty()) {
             const int widest = std::max(40, window_width_ - 2 * margin - 2 * padding);
-            tooltip_image_ =
-                tooltip_font->render(fitted(address, *tooltip_font, widest), {255, 255, 255});
+            try {
+                tooltip_image_ =
+                    tooltip_font->render(fitted(address, *tooltip_font, widest), {255, 255, 255});
+            } catch (const std::exception&) {
+                // An address the text renderer refuses is not shown; the hand still says that
+                // the place is a link.
+                tooltip_text_.clear();
+            }
         }
     }
-    if (address.empty())
+    if (tooltip_text_.empty())
         return;
     const int w = tooltip_image_.width() + 2 * padding;
     const int h = tooltip_image_.height() + 2 * padding;

@@ -715,6 +715,25 @@ TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
     EXPECT_EQ(theory.page_index, 5);
 }
 
+TEST_F(TheoryContentsTest, ATitleWithALineBreakIsListedOnOneLine) {
+    TheoryScreen& theory = start([](const fs::path& dir) {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create((dir / "theory_en.pdf").c_str(), 300, 424);
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, "Heat\nflow", "page=1",
+                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    });
+    ASSERT_EQ(theory.outline.size(), 1u);
+    ASSERT_EQ(theory.outline[0].title, "Heat\nflow");
+    ASSERT_EQ(theory.contents_rows.size(), 1u);
+    EXPECT_EQ(theory.contents_rows[0].lines.size(), 1u);
+}
+
 TEST_F(TheoryContentsTest, ADocumentWithoutAnOutlineHasNoContentsButton) {
     TheoryScreen& theory = start_with_pages(3);
     EXPECT_TRUE(theory.outline.empty());
