@@ -1,12 +1,13 @@
-// The theory reader: the theory document of the current interface language,
-// one page at a time on a white card, with buttons and keys to turn pages, a
-// zoom slider, wheel scrolling of a page taller than its view (past its end
-// the wheel turns the page), a scroll bar, and a button back to the menu. The document is opened
-// when the screen is first shown (and again after a change of language), and its pages are rendered
-// as they are needed: the page on show at once, the next one ahead of time on a worker thread. Only
-// the pages next to the one on show are kept, so a document of any length takes a bounded amount of
-// memory. When the document cannot be shown the card says why, in the current language, and
-// everything else keeps working.
+// The theory reader: the theory document of the current interface language, one page at a
+// time on a white card. Pages turn with buttons, keys, and the wheel past a page's end; a zoom
+// slider, a scroll bar beside a page taller than its view, live links (the pointer a hand over
+// them), the document's outline as a list of contents, and a typed page number make it read like
+// the readers students know. Each language keeps its page while the program runs. The document is
+// opened when the screen is first shown (and again after a change of language), and its pages are
+// rendered as they are needed: the page on show at once, the next one ahead of time on a worker
+// thread. Only the pages next to the one on show are kept, so a document of any length takes a
+// bounded amount of memory. When the document cannot be shown the card says why, in the current
+// language, and everything else keeps working.
 #pragma once
 
 #include <cstddef>
