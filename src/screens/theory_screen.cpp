@@ -12,7 +12,6 @@
 #include "app/app.h"
 #include "platform/painter.h"
 #include "platform/pdf_document.h"
-#include "screens/menu_screen.h"
 #include "screens/screen_support.h"
 #include "shell/language.h"
 #include "shell/paths.h"
@@ -90,7 +89,10 @@ ButtonOptions nav_button_options(int font_size) {
 }  // namespace
 
 TheoryScreen::TheoryScreen(App& app_)
-    : ResponsiveScreen(app_, app_), lang(&Language::instance()), lang_code(lang->lang()) {
+    : ResponsiveScreen(app_, app_),
+      lang(&Language::instance()),
+      lang_code(lang->lang()),
+      now_ms([] { return std::uint64_t(SDL_GetTicks64()); }) {
     // The document waits until the screen is first shown: start-up does not
     // pay for it.
     TheoryScreen::_relayout(app.window_size);
@@ -109,6 +111,7 @@ void TheoryScreen::_ensure_loaded() {
     _scale_pages(page_view_rect.w, page_view_rect.h);
     _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
     _update_page_label();
+    _build_contents();
 }
 
 void TheoryScreen::_close_document() {
@@ -117,6 +120,8 @@ void TheoryScreen::_close_document() {
     prefetch_ = {};
     rendered_.clear();
     scaled_pages = {};
+    links_.clear();
+    links_page_ = -1;
     document_.reset();
 }
 
@@ -128,9 +133,12 @@ void TheoryScreen::_load_pdf_pages() {
     } give_back;
     _close_document();
     loaded_ = true;
+    pages_rendered_ = 0;
     page_sizes.clear();
+    outline.clear();
     status_lines.clear();
     page_index = 0;
+    close_contents();
 
     const auto known = pdf_paths.find(lang_code);
     const std::string relative = known != pdf_paths.end() ? known->second : pdf_paths.at("eng");
@@ -152,6 +160,11 @@ void TheoryScreen::_load_pdf_pages() {
         for (int i = 0; i < count; ++i)
             sizes.push_back(document->page_size(i, PDF_RENDER_SCALE));
         page_sizes = std::move(sizes);
+        try {
+            outline = document->outline();
+        } catch (const PdfError&) {
+            // The pages are still there to read, without a list of contents.
+        }
         document_ = std::move(document);
         document_path_ = path;
     } catch (const std::exception& failure) {
@@ -173,6 +186,7 @@ void TheoryScreen::_show_render_failure(const std::string& message) {
     status_lines = _status_message("load_error", message);
     _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
     _update_page_label();
+    _build_contents();
 }
 
 // ---- Pages -----------------------------------------------------------------
@@ -231,6 +245,7 @@ Image TheoryScreen::_rendered_page(int index) {
         return kept->second;
     Image image = document_->render_page(index, _render_scale(index));
     rendered_[index] = image;
+    ++pages_rendered_;
     return image;
 }
 
@@ -250,6 +265,7 @@ void TheoryScreen::_keep_pages_near(int index) {
     // The worker opens the file itself: it touches nothing the main thread
     // uses, and hands its page back through the future.
     prefetch_.index = next;
+    ++pages_rendered_;
     prefetch_.image =
         std::async(std::launch::async, [file = document_path_, next, scale = _render_scale(next)] {
             return PdfDocument(file).render_page(next, scale);
@@ -273,9 +289,13 @@ void TheoryScreen::_relayout(Size size) {
     const int W = std::max(size.width, 900);
     const int H = std::max(size.height, 620);
     if (lang->lang() != lang_code) {
-        lang_code = lang->lang();
+        page_entry_active = false;
+        page_entry_text.clear();
+        close_contents();
         if (loaded_)
-            _load_pdf_pages();
+            _change_document_language(lang->lang());
+        else
+            lang_code = lang->lang();
     }
 
     margin_x_ = std::max(56, int(W * 0.08));
@@ -287,6 +307,7 @@ void TheoryScreen::_relayout(Size size) {
     slider_panel_gap = std::max(28, int(W * 0.02));
     // Above the reference size the zoom card grows with the window, like its text.
     const double s = calc_scale(Size{W, H});
+    scale_ = s;
     const double k = std::max(1.0, s);
     slider_panel_height = std::max(90, std::min(int(150 * k), int(content_height * 0.15)));
     slider_panel_width = std::min(int(320 * k), std::max(200, int(W * 0.2)));
@@ -314,15 +335,33 @@ void TheoryScreen::_relayout(Size size) {
     const int view_height = std::max(260, content_height - view_margin_top - view_margin_bottom);
     page_view_rect = {content_rect.x + view_margin_x, content_rect.y + view_margin_top, view_width,
                       view_height};
+    // The scroll bar stands in the middle of the gap between the page and the zoom card.
+    const int bar_width = std::max(6, int(10 * s));
+    scroll_track = {page_view_rect.right() + (slider_panel_gap - bar_width) / 2, page_view_rect.y,
+                    bar_width, view_height};
+    _bar_dragging = false;
 
     body_font = get_font(std::max(20, int(content_width_ * 0.032)));
     label_font = get_font(std::max(18, int(content_width_ * 0.028)));
+    tooltip_font = get_font(body_px(s));
+    window_width_ = size.width;
+    window_height_ = size.height;
+    // The page moves under the pointer; the next motion finds what is there.
+    _show_hand(false);
+    tooltip_text_.clear();
 
     _scale_pages(view_width, view_height);
+    if (pending_place_ && !scaled_pages.empty()) {
+        page_index = std::clamp(pending_place_->page, 0, int(scaled_pages.size()) - 1);
+        _update_scroll_limits();
+        page_scroll = std::clamp(pending_place_->scroll, 0, page_scroll_limit);
+    }
+    pending_place_.reset();
     _build_status_surfaces(margin_x_, margin_top_, view_height, content_width_);
     _build_buttons(W, H);
     _build_zoom_slider(W);
     _update_page_label();
+    _build_contents();
 }
 
 void TheoryScreen::_scale_pages(int view_width, int view_height) {
@@ -444,12 +483,18 @@ void TheoryScreen::_build_zoom_slider(int W) {
 void TheoryScreen::_update_page_label() {
     page_label_surface = Image();
     page_label_rect.reset();
+    page_entry_rect = {};
     if (page_sizes.empty())
         return;
-    const std::string pages =
-        std::to_string(page_index + 1) + "/" + std::to_string(page_sizes.size());
-    const std::string text = (lang->lang() == "rus" ? "Страница " : "Page ") + pages;
-    page_label_surface = label_font->render(text, PAGE_LABEL);
+    const std::string prefix = lang->lang() == "rus" ? "Страница " : "Page ";
+    std::string total = "/";
+    total += std::to_string(page_sizes.size());
+    if (page_entry_active) {
+        page_label_surface = _page_entry_image(prefix, total);
+    } else {
+        page_label_surface =
+            label_font->render(prefix + std::to_string(page_index + 1) + total, PAGE_LABEL);
+    }
     const int w = page_label_surface.width();
     const int h = page_label_surface.height();
     // Inside the card, centred in the strip below the page view, so that it never crosses the
@@ -457,117 +502,42 @@ void TheoryScreen::_update_page_label() {
     const int strip = content_rect.bottom() - page_view_rect.bottom();
     page_label_rect =
         IntRect{content_rect.center_x() - w / 2, page_view_rect.bottom() + (strip - h) / 2, w, h};
+    if (page_entry_active)
+        page_entry_rect = page_entry_rect.moved(page_label_rect->x, page_label_rect->y);
 }
 
-// ---- Commands and input ----------------------------------------------------
-
-void TheoryScreen::last_page() {
-    _ensure_loaded();
-    if (page_index <= 0)
-        return;
-    --page_index;
-    page_scroll = 0;
-    _update_scroll_limits();
-    _update_page_label();
-}
-
-void TheoryScreen::next_page() {
-    _ensure_loaded();
-    if (page_index + 1 >= int(page_sizes.size()))
-        return;
-    ++page_index;
-    page_scroll = 0;
-    _update_scroll_limits();
-    _update_page_label();
-}
-
-void TheoryScreen::to_menu() {
-    app.active_screen = app.menu_screen.get();
-}
-
-void TheoryScreen::_apply_zoom_from_slider() {
-    const double zoom = zoom_slider->getValue();
-    if (std::abs(zoom - page_zoom) < 0.0001)
-        return;
-    page_zoom = zoom;
-    _scale_pages(page_view_rect.w, page_view_rect.h);
-    _update_page_label();
-}
-
-bool TheoryScreen::_handle_zoom_slider_mouse_down(Point position) {
-    SliderImpl_& knob = zoom_slider->slider;
-    if (!knob.button_rect.contains(position) && !zoom_slider->track_rect.contains(position))
-        return false;
-    knob.grabbed = true;
-    knob.hovered = true;
-    _slider_dragging = true;
-    knob.move_slider(position);
-    _apply_zoom_from_slider();
-    return true;
-}
-
-void TheoryScreen::_stop_zoom_slider_drag() {
-    // The knob leaves its highlight with the drag: the pointer is no longer
-    // followed, so nothing would ever clear it otherwise.
-    zoom_slider->slider.grabbed = false;
-    zoom_slider->slider.hovered = false;
-    _slider_dragging = false;
-}
-
-void TheoryScreen::_handle_zoom_slider_motion(Point position) {
-    if (!_slider_dragging)
-        return;
-    zoom_slider->slider.move_slider(position);
-    zoom_slider->slider.hovered = true;
-    _apply_zoom_from_slider();
-}
-
-void TheoryScreen::_check_buttons(Point position) {
-    for (Button* button : {&*prev_button, &*menu_button, &*next_button}) {
-        if (button->rect.contains(position))
-            button->command();
+// "Page [12|]/48": the typed digits in a field as wide as the document's longest page number,
+// with a caret after them. The field's place in the image is left in page_entry_rect.
+Image TheoryScreen::_page_entry_image(const std::string& prefix, const std::string& total) {
+    const Font& font = *label_font;
+    const int digits = int(std::to_string(page_sizes.size()).size());
+    const int pad = std::max(4, font.pixel_size() / 4);
+    const int caret = std::max(2, font.pixel_size() / 12);
+    const int field_w = font.text_width(std::string(std::size_t(digits), '0')) + 2 * pad + caret;
+    const int line = font.line_height();
+    const int field_h = line + 2 * std::max(2, pad / 2);
+    const int prefix_w = font.text_width(prefix);
+    const int gap = std::max(2, pad / 2);
+    Image image(prefix_w + field_w + gap + font.text_width(total), field_h);
+    Painter painter(image);
+    const int text_y = (field_h - line) / 2;
+    painter.blit(font.render(prefix, PAGE_LABEL), {0, text_y});
+    const IntRect field{prefix_w, 0, field_w, field_h};
+    painter.fill_rounded_rect(field, {255, 255, 255}, 6);
+    painter.draw_rounded_rect(field, ACCENT, 6, 2);
+    int caret_x = field.x + pad;
+    if (!page_entry_text.empty()) {
+        const Image typed = font.render(page_entry_text, MESSAGE_TEXT);
+        painter.blit(typed, {caret_x, text_y});
+        caret_x += typed.width();
     }
+    painter.fill_rect({caret_x, text_y + line / 8, caret, line - line / 4}, ACCENT);
+    painter.blit(font.render(total, PAGE_LABEL), {field.right() + gap, text_y});
+    page_entry_rect = field;
+    return image;
 }
 
-void TheoryScreen::_handle_scroll(int delta) {
-    if (delta == 0 || page_scroll_limit == 0)
-        return;
-    page_scroll = std::clamp(page_scroll - delta * SCROLL_STEP, 0, page_scroll_limit);
-}
-
-void TheoryScreen::_check_events() {
-    _ensure_loaded();
-    SDL_Event event;
-    while (poll_event(event)) {
-        if (handle_window_event(event))
-            continue;
-        switch (event.type) {
-            case SDL_MOUSEBUTTONDOWN: {
-                const Point at{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT && _handle_zoom_slider_mouse_down(at))
-                    break;
-                _check_buttons(at);
-                break;
-            }
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT)
-                    _stop_zoom_slider_drag();
-                break;
-            case SDL_MOUSEMOTION:
-                _handle_zoom_slider_motion({event.motion.x, event.motion.y});
-                break;
-            case SDL_MOUSEWHEEL:
-                // A notch scrolls and, like any press, works the button under
-                // the pointer.
-                _handle_scroll(wheel_delta(event));
-                if (const auto at = press_position(event))
-                    _check_buttons(*at);
-                break;
-            default:
-                break;
-        }
-    }
-}
+// ---- Drawing -------------------------------------------------------------------
 
 void TheoryScreen::_update_screen() {
     _ensure_loaded();
@@ -585,8 +555,12 @@ void TheoryScreen::_update_screen() {
         draw_card(painter, content_rect, CARD_STYLE);
         if (page) {
             const IntRect& rect = scaled_pages[std::size_t(page_index)].rect;
-            Painter::ClipSaver clip(painter, page_view_rect);
-            painter.blit(*page, {rect.x, rect.y - page_scroll});
+            {
+                Painter::ClipSaver clip(painter, page_view_rect);
+                painter.blit(*page, {rect.x, rect.y - page_scroll});
+            }
+            if (page_scroll_limit > 0 && !contents_open)
+                draw_scroll_bar(painter, _scroll_bar());
         } else {
             for (const PlacedImage& line : status_surfaces)
                 painter.blit(line.image, {line.rect.x, line.rect.y});
@@ -597,25 +571,41 @@ void TheoryScreen::_update_screen() {
     prev_button->draw_button();
     menu_button->draw_button();
     next_button->draw_button();
-    if (page_label_rect)
-        Painter(screen).blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+    if (contents_button)
+        contents_button->draw_button();
+    {
+        Painter painter(screen);
+        if (page_label_rect)
+            painter.blit(page_label_surface, {page_label_rect->x, page_label_rect->y});
+        _draw_contents(painter);
+        _draw_tooltip(painter);
+    }
     if (layout_report)
         report_layout(*layout_report);
 }
 
 void TheoryScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("page card", content_rect);
-    if (!scaled_pages.empty())
-        report.area("page view", page_view_rect, card);
+    if (!scaled_pages.empty()) {
+        // Under the open contents the page's scroll bar steps back with the page.
+        report.clip_area("page view", page_view_rect, card, page_scroll_limit > 0);
+        if (page_scroll_limit > 0 && !contents_open)
+            report.control("scroll bar", scroll_track, card);
+    }
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
         report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card,
                     body_font->pixel_size());
-    if (page_label_rect)
-        report.text("page label", *page_label_rect, card, label_font->pixel_size());
+    if (page_label_rect) {
+        const int label =
+            report.text("page label", *page_label_rect, card, label_font->pixel_size());
+        if (page_entry_active)
+            report.control("typed page number", page_entry_rect, label);
+    }
     zoom_slider->report_layout(report, "zoom slider", card);
     prev_button->report_layout(report, "previous page button");
     menu_button->report_layout(report, "menu button");
     next_button->report_layout(report, "next page button");
+    _report_contents(report, card);
 }
 
 }  // namespace kelvarium

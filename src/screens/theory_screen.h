@@ -1,17 +1,19 @@
-// The theory reader: the theory document of the current interface language,
-// one page at a time on a white card, with buttons to turn pages, a zoom
-// slider, wheel scrolling of a page taller than its view, and a button back
-// to the menu. The document is opened when the screen is first shown (and
-// again after a change of language), and its pages are rendered as they are
-// needed: the page on show at once, the next one ahead of time on a worker
-// thread. Only the pages next to the one on show are kept, so a document of
-// any length takes a bounded amount of memory. When the document cannot be
-// shown the card says why, in the current language, and everything else
-// keeps working.
+// The theory reader: the theory document of the current interface language, one page at a
+// time on a white card. Pages turn with buttons, keys, and the wheel past a page's end; a zoom
+// slider, a scroll bar beside a page taller than its view, live links (the pointer a hand over
+// them), the document's outline as a list of contents, and a typed page number make it read like
+// the readers students know. Each language keeps its page while the program runs. The document is
+// opened when the screen is first shown (and again after a change of language), and its pages are
+// rendered as they are needed: the page on show at once, the next one ahead of time on a worker
+// thread. Only the pages next to the one on show are kept, so a document of any length takes a
+// bounded amount of memory. When the document cannot be shown the card says why, in the current
+// language, and everything else keeps working.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -21,6 +23,8 @@
 
 #include "platform/font.h"
 #include "platform/image.h"
+#include "platform/pdf_document.h"
+#include "screens/screen_support.h"
 #include "ui/button.h"
 #include "ui/slider.h"
 #include "ui/ui_base.h"
@@ -28,7 +32,22 @@
 namespace kelvarium {
 
 class Language;
-class PdfDocument;
+class Painter;
+
+// The sections of two outlines matched entry by entry, as their first pages: every entry when
+// the outlines have as many, else their top-level entries when those agree in number; none
+// when neither does.
+struct MatchedSections {
+    std::vector<int> from;
+    std::vector<int> to;
+};
+MatchedSections match_sections(const std::vector<PdfOutlineEntry>& from,
+                               const std::vector<PdfOutlineEntry>& to);
+// The section of `starts` that holds `page`; -1 before the first.
+int section_index(const std::vector<int>& starts, int page);
+// The page of a document of `to_pages` pages that matches `page` of one of `from_pages`: as
+// far into the same section, or, with no matched sections, as far into the document.
+int matching_page(const MatchedSections& sections, int page, int from_pages, int to_pages);
 
 class TheoryScreen : public ResponsiveScreen {
   public:
@@ -38,6 +57,13 @@ class TheoryScreen : public ResponsiveScreen {
     static constexpr double MAX_PAGE_ZOOM = 2.4;
     static constexpr double ZOOM_STEP = 0.05;
     static constexpr int SCROLL_STEP = 48;
+    // A key held down acts again at most this often, so that pages turned by
+    // the key's repeat can still be seen.
+    static constexpr int KEY_REPEAT_MS = 200;
+    // Wheel notches past a page's end that turn the page, when no more than
+    // WHEEL_RESISTANCE_MS apart.
+    static constexpr int WHEEL_RESISTANCE = 2;
+    static constexpr int WHEEL_RESISTANCE_MS = 1000;
     // The page images the screen holds at any time, whatever the document.
     static constexpr std::size_t PAGE_MEMORY_LIMIT = std::size_t(150) << 20;
     // A page larger than this at PDF_RENDER_SCALE (a poster, say) is rendered
@@ -63,6 +89,15 @@ class TheoryScreen : public ResponsiveScreen {
     void last_page();
     void next_page();
     void to_menu();
+    // Shows page `index` (clamped to the document) at its top, or at its
+    // bottom when coming back to it from the page after.
+    void go_to_page(int index, bool at_bottom = false);
+    // Shows `place` at the top of the view, as near as the page's scroll
+    // allows; a link's or an outline entry's target.
+    void go_to_place(const PdfPlace& place);
+    // Changes the zoom by `steps` slider steps, or sets it.
+    void zoom_by(int steps);
+    void set_zoom(double zoom);
 
     void _scale_pages(int view_width, int view_height);
     void _update_scroll_limits();
@@ -83,12 +118,61 @@ class TheoryScreen : public ResponsiveScreen {
     std::vector<std::string> _status_message(const std::string& key,
                                              const std::string& detail) const;
     void _check_buttons(Point position);
+    // Scrolls by `delta` wheel notches within the page.
     void _handle_scroll(int delta);
+    // A wheel notch: scrolls, and past the page's end pushes on to the next
+    // or previous page.
+    void _handle_wheel(int delta);
+    void _handle_key(const SDL_KeyboardEvent& key);
+    // A press of mouse button `button` at `at`.
+    void _handle_press(Point at, int button);
+    // Moves the page by `pixels` within its limit; false when it did not move.
+    bool _scroll_by(int pixels);
+    // The scroll bar beside the page view as it is now.
+    ScrollBar _scroll_bar() const;
+    // True when the press lies on the scroll bar; the thumb then follows the
+    // pointer until the button is released.
+    bool _handle_scroll_bar_down(Point position);
+    void _handle_scroll_bar_motion(Point position);
+    // The links of the page on show, read from the document when first asked.
+    const std::vector<PdfLink>& _page_links();
+    // Where a link of the page on show lies on the screen now.
+    IntRect _link_rect(const PdfLink& link) const;
+    // The link under `position`, if the page shows one there; valid until the page changes.
+    const PdfLink* _link_at(Point position);
+    // Follows the pointer: the hand over a link, an external link's address
+    // in a tooltip.
+    void _update_pointer(Point position);
+    // The contents: the document's outline in a list that opens over the page.
+    void toggle_contents();
+    void close_contents();
+    // The outline entry whose section holds the page on show; -1 before the first.
+    int _current_section() const;
+    // The outline entry of the contents row under `position`, when the list is open.
+    std::optional<int> _contents_entry_at(Point position) const;
+    // Scrolls the open list by `delta` wheel notches.
+    void _scroll_contents(int delta);
+    // The typed page number: a click on the page label lets the user type
+    // a page number, which Enter goes to and Esc forgets.
+    void start_page_entry();
+    void cancel_page_entry();
+    // True when the key was the entry's.
+    bool _handle_page_entry_key(const SDL_KeyboardEvent& key);
+    bool page_entry_active = false;
+    std::string page_entry_text;
+    // The field of the typed number, inside the page label.
+    IntRect page_entry_rect;
+    // Whether the pointer is now the hand.
+    bool hand_pointer() const { return hand_pointer_; }
+    // The address shown for the external link under the pointer; empty when none.
+    const std::string& tooltip_text() const { return tooltip_text_; }
     // The current page scaled for the view; pages are scaled when first
     // shown after a layout or a zoom change, not every frame.
     const Image& _current_page_image();
     // The bytes of all page images held now, rendered and scaled.
     std::size_t page_image_bytes() const;
+    // The pages rendered since the document was opened, ahead of time included.
+    int pages_rendered() const { return pages_rendered_; }
 
     Language* lang;
     std::string lang_code;
@@ -113,12 +197,41 @@ class TheoryScreen : public ResponsiveScreen {
     int slider_panel_width = 0;
     std::optional<Font> body_font;
     std::optional<Font> label_font;
+    std::optional<Font> tooltip_font;
     std::optional<Button> prev_button;
     std::optional<Button> menu_button;
     std::optional<Button> next_button;
     // The "Page 2/12" line; absent while there are no pages.
     Image page_label_surface;
     std::optional<IntRect> page_label_rect;
+    // The document's outline, in reading order.
+    std::vector<PdfOutlineEntry> outline;
+    // Beside the page label; absent when the document has no outline.
+    std::optional<Button> contents_button;
+    bool contents_open = false;
+    // One row of the contents list: the entry's title in lines and its page
+    // number, placed relative to the top of the list's content.
+    struct ContentsRow {
+        int entry = 0;
+        IntRect rect;
+        std::vector<PlacedImage> lines;
+        PlacedImage page;
+    };
+    std::vector<ContentsRow> contents_rows;
+    // Where a contents row is on the screen now.
+    IntRect _contents_row_rect(const ContentsRow& row) const;
+    // The list's card, the part of it that shows rows, and its scroll bar.
+    IntRect contents_rect;
+    IntRect contents_view;
+    IntRect contents_track;
+    int contents_scroll = 0;
+    int contents_scroll_limit = 0;
+    // The scroll bar's track, right of the page view; shown while the page
+    // is taller than the view.
+    IntRect scroll_track;
+    bool _bar_dragging = false;
+    // Milliseconds of a steady clock; tests set their own.
+    std::function<std::uint64_t()> now_ms;
 
   protected:
     void _relayout(Size size) override;
@@ -147,6 +260,7 @@ class TheoryScreen : public ResponsiveScreen {
     };
 
     bool loaded_ = false;
+    int pages_rendered_ = 0;
     std::unique_ptr<PdfDocument> document_;
     std::filesystem::path document_path_;
     std::map<int, Image> rendered_;
@@ -154,6 +268,54 @@ class TheoryScreen : public ResponsiveScreen {
     int margin_x_ = 0;
     int margin_top_ = 0;
     int content_width_ = 0;
+    // When a key last acted, for the pace of held keys.
+    std::optional<std::uint64_t> last_key_action_ms_;
+    // Wheel notches pushed past the page's end: positive down, negative up.
+    int overscroll_ = 0;
+    std::uint64_t last_overscroll_ms_ = 0;
+    // Where on the thumb the pointer holds it.
+    int bar_grab_ = 0;
+
+    // The links of page `links_page_`; -1 when none are read.
+    std::vector<PdfLink> links_;
+    int links_page_ = -1;
+    // The pointer's last place on this screen.
+    std::optional<Point> pointer_;
+    bool hand_pointer_ = false;
+    struct FreeCursor {
+        void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
+    };
+    std::unique_ptr<SDL_Cursor, FreeCursor> hand_cursor_;
+    void _show_hand(bool hand);
+    void _build_contents();
+    void _build_contents_list();
+    // The width of the page label on the document's last page or while a page number is
+    // typed, the widest it gets.
+    int _widest_page_label() const;
+    Image _page_entry_image(const std::string& prefix, const std::string& total);
+    void _draw_contents(Painter& painter) const;
+    void _report_contents(LayoutReport& report, int card) const;
+    std::optional<Font> contents_font_;
+    // The page and scroll last shown in each language while the program runs.
+    struct Place {
+        int page = 0;
+        int scroll = 0;
+    };
+    std::map<std::string, Place> places_;
+    // Where the next layout puts the newly loaded document of another language.
+    std::optional<Place> pending_place_;
+    // Loads the document of language `code` and puts off to the next layout
+    // the place to show in it: the one last shown in that language when it
+    // lies in the section on show now, else as far into the same section.
+    void _change_document_language(const std::string& code);
+    std::optional<int> contents_hover_;
+    double scale_ = 1.0;
+    void _draw_tooltip(Painter& painter) const;
+    std::string tooltip_text_;
+    Image tooltip_image_;
+    IntRect tooltip_rect_;
+    int window_width_ = 0;
+    int window_height_ = 0;
 };
 
 }  // namespace kelvarium

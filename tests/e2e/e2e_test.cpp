@@ -286,6 +286,21 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
     }
     const Screenshot page = await_twin("09-theory", theory.page_view_rect);
     EXPECT_GT(count_near(page, theory.page_view_rect, {20, 20, 20}), 500) << "no text on the page";
+    // Its contents open over the page, and an entry goes to its section.
+    ASSERT_TRUE(theory.contents_button);
+    click_both(centre(theory.contents_button->rect));
+    ASSERT_TRUE(theory.contents_open);
+    await_twin("09a-theory-contents", theory.contents_rect);
+    const std::size_t entry = std::min<std::size_t>(2, theory.contents_rows.size() - 1);
+    click_both(centre(theory._contents_row_rect(theory.contents_rows[entry])));
+    EXPECT_EQ(theory.page_index, theory.outline[entry].target.page);
+    await_twin("09b-theory-section", theory.page_view_rect);
+    // End opens the last page.
+    x->key(XK_End);
+    push_key(SDLK_END);
+    frame();
+    EXPECT_EQ(theory.page_index, int(theory.page_sizes.size()) - 1);
+    await_twin("09c-theory-last-page", theory.page_view_rect);
     click_both(centre(theory.menu_button->rect));
 
     // Tutorial and authors, each back to the menu.

@@ -170,7 +170,19 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     check_tour("demo tour", demo, demo.onboarding, demo._build_onboarding_steps(),
                demo._nav_hint_text());
 
-    check("theory", *app_->theory_screen);
+    TheoryScreen& theory = *app_->theory_screen;
+    check("theory", theory);
+    theory.toggle_contents();
+    ASSERT_TRUE(theory.contents_open);
+    check("theory with its contents open", theory);
+    theory.close_contents();
+    // The widest number the document has, typed.
+    theory.start_page_entry();
+    ASSERT_TRUE(theory.page_entry_active);
+    theory.page_entry_text = std::to_string(theory.page_sizes.size());
+    theory._update_page_label();
+    check("theory with a page number being typed", theory);
+    theory.cancel_page_entry();
     check("tutorial", *app_->tutorial_screen);
     check("authors", *app_->authors_screen);
 }

@@ -4,10 +4,14 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/pdf_document.h"
+#include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
 #include "screens/screen_test_support.h"
 #include "shell/language.h"
@@ -233,6 +237,511 @@ TEST_F(TheoryScreenTest, MenuButtonKeepsPageAndZoomForTheNextVisit) {
     EXPECT_DOUBLE_EQ(theory.page_zoom, 2.0);
 }
 
+// ---- Keys, the wheel at a page's end, the scroll bar ------------------------------
+
+class TheoryReadingTest : public TheoryScreenTest {
+  protected:
+    // Five pages of 600 x 848 pixels: at 1024 x 640 and zoom 1.4 each scrolls by 84 pixels.
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start_with_pages(5);
+        theory->now_ms = [this] { return clock_ms; };
+    }
+    void key(SDL_Keycode sym, bool repeat = false) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&event);
+        frame();
+    }
+    void wheel(int amount) {
+        push_wheel(amount, theory->page_view_rect.center_x(), theory->page_view_rect.center_y());
+        frame();
+    }
+    TheoryScreen* theory = nullptr;
+    std::uint64_t clock_ms = 100000;
+};
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+    int page;
+    int scroll;
+    int expected_page;
+    int expected_scroll;
+};
+
+class TheoryKeyTest : public TheoryReadingTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TheoryKeyTest, KeyMovesThroughTheDocument) {
+    const KeyCase& c = GetParam();
+    theory->go_to_page(c.page);
+    theory->page_scroll = c.scroll;
+    key(c.key);
+    EXPECT_EQ(theory->page_index, c.expected_page);
+    EXPECT_EQ(theory->page_scroll, c.expected_scroll);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TheoryKeyTest,
+    ::testing::Values(
+        KeyCase{"Right", SDLK_RIGHT, 1, 40, 2, 0}, KeyCase{"Space", SDLK_SPACE, 1, 0, 2, 0},
+        KeyCase{"RightOnTheLastPage", SDLK_RIGHT, 4, 0, 4, 0},
+        KeyCase{"Left", SDLK_LEFT, 1, 40, 0, 0}, KeyCase{"Backspace", SDLK_BACKSPACE, 1, 0, 0, 0},
+        KeyCase{"LeftOnTheFirstPage", SDLK_LEFT, 0, 0, 0, 0},
+        KeyCase{"PageDownScrollsAViewFirst", SDLK_PAGEDOWN, 1, 0, 1, 84},
+        KeyCase{"PageDownAtTheBottomTurns", SDLK_PAGEDOWN, 1, 84, 2, 0},
+        KeyCase{"PageUpScrollsAViewFirst", SDLK_PAGEUP, 1, 84, 1, 0},
+        KeyCase{"PageUpAtTheTopTurnsToTheBottom", SDLK_PAGEUP, 1, 0, 0, 84},
+        KeyCase{"PageUpOnTheFirstPageStays", SDLK_PAGEUP, 0, 0, 0, 0},
+        KeyCase{"Down", SDLK_DOWN, 1, 0, 1, 48}, KeyCase{"Up", SDLK_UP, 1, 84, 1, 36},
+        KeyCase{"Home", SDLK_HOME, 3, 20, 0, 0}, KeyCase{"End", SDLK_END, 1, 0, 4, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TheoryReadingTest, PlusMinusAndZeroZoomByOneStep) {
+    key(SDLK_EQUALS);
+    EXPECT_NEAR(theory->page_zoom, 1.45, 1e-9);
+    key(SDLK_KP_PLUS);
+    key(SDLK_PLUS);
+    EXPECT_NEAR(theory->page_zoom, 1.55, 1e-9);
+    EXPECT_NEAR(theory->zoom_slider->getValue(), 1.55, 1e-9);
+    key(SDLK_MINUS);
+    EXPECT_NEAR(theory->page_zoom, 1.5, 1e-9);
+    key(SDLK_0);
+    EXPECT_NEAR(theory->page_zoom, 1.4, 1e-9);
+    for (int i = 0; i < 40; ++i)
+        key(SDLK_KP_MINUS);
+    EXPECT_NEAR(theory->page_zoom, 0.8, 1e-9);
+}
+
+TEST_F(TheoryReadingTest, EscapeGoesBackToTheMenu) {
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+}
+
+TEST_F(TheoryReadingTest, AHeldKeyTurnsPagesAtAReadablePace) {
+    static_assert(TheoryScreen::KEY_REPEAT_MS == 200);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(theory->page_index, 1);
+    // Held for half a second, repeated thirty times a second: the repeats 231 and 462 ms after
+    // the press turn a page each, the other thirteen nothing.
+    for (int i = 0; i < 15; ++i) {
+        clock_ms += 33;
+        key(SDLK_RIGHT, true);
+    }
+    EXPECT_EQ(theory->page_index, 3);
+    // A new press is never held back.
+    key(SDLK_LEFT);
+    EXPECT_EQ(theory->page_index, 2);
+}
+
+TEST_F(TheoryReadingTest, WheelPastTheBottomTurnsToTheNextPageAfterAResistance) {
+    theory->go_to_page(1);
+    wheel(-1);
+    wheel(-1);
+    ASSERT_EQ(theory->page_scroll, 84);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "the first notch past the end is resisted";
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 2);
+    EXPECT_EQ(theory->page_scroll, 0);
+    // And up past the top, to the previous page's bottom.
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 2);
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 1);
+    EXPECT_EQ(theory->page_scroll, 84);
+}
+
+TEST_F(TheoryReadingTest, ResistanceStartsAgainAfterAPauseOrATurnBack) {
+    theory->go_to_page(1);
+    theory->page_scroll = 84;
+    wheel(-1);
+    clock_ms += TheoryScreen::WHEEL_RESISTANCE_MS + 1;
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "notches far apart do not add up";
+    wheel(1);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1) << "scrolling back up starts the resistance anew";
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 2);
+}
+
+TEST_F(TheoryReadingTest, WheelOnAPageThatFitsTurnsItAndStopsAtTheEnds) {
+    theory->set_zoom(1.0);
+    ASSERT_EQ(theory->page_scroll_limit, 0);
+    wheel(1);
+    wheel(1);
+    EXPECT_EQ(theory->page_index, 0);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 1);
+    theory->go_to_page(4);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(theory->page_index, 4);
+}
+
+TEST_F(TheoryReadingTest, ScrollBarShowsThePlaceAndFollowsADrag) {
+    const Color thumb_color{140, 152, 190};
+    const IntRect track = theory->scroll_track;
+    EXPECT_GE(track.x, theory->page_view_rect.right());
+    EXPECT_LE(track.right(), theory->zoom_slider->card_rect.x);
+    EXPECT_EQ(track.h, theory->page_view_rect.h);
+    // 324 of 408 pixels in view: the thumb takes 79 % of the track, at its top.
+    ScrollBar bar = theory->_scroll_bar();
+    EXPECT_EQ(bar.thumb.y, track.y);
+    EXPECT_EQ(bar.thumb.h, track.h * 324 / 408);
+    frame();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, track.center_x(), bar.thumb.center_y()),
+                            thumb_color, 3));
+
+    // Dragged by its middle to the bottom, and past it.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.center_x(), bar.thumb.center_y());
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), bar.thumb.center_y() + 500);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 84);
+    EXPECT_EQ(theory->_scroll_bar().thumb.bottom(), track.bottom());
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.center_x(), track.bottom());
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), track.y);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 84) << "the drag ended with the release";
+
+    // A press on the track above the thumb brings the thumb there; beside the thin track
+    // counts too.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.x - 3, track.y + 2);
+    frame();
+    EXPECT_EQ(theory->page_scroll, 0);
+    EXPECT_EQ(theory->page_index, 0);
+}
+
+TEST_F(TheoryReadingTest, NoScrollBarWhenThePageFits) {
+    theory->set_zoom(1.0);
+    frame();
+    const IntRect track = theory->scroll_track;
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, track.center_x(), track.center_y()),
+                            {255, 255, 255}, 0));
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.center_x(), track.bottom() - 2);
+    frame();
+    EXPECT_FALSE(theory->_bar_dragging);
+    EXPECT_EQ(theory->page_scroll, 0);
+}
+
+// ---- Links ---------------------------------------------------------------------------
+
+// The address of the outside link of write_linked_pdf: longer than any window is wide.
+const std::string LONG_ADDRESS = "https://example.org/" + std::string(400, 'a') + "/end";
+
+// Three pages of 300 x 424 points: on the first a link to a named place 60 points down the
+// third, and a link to LONG_ADDRESS.
+void write_linked_pdf(const fs::path& file) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    // Cairo writes a page's links only when something is drawn on it.
+    cairo_rectangle(cr, 20, 40, 120, 20);
+    cairo_fill(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "rect=[20 40 120 20] dest='far'");
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    const std::string outside = "rect=[20 100 200 20] uri='" + LONG_ADDRESS + "'";
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, outside.c_str());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo_show_page(cr);
+    cairo_show_page(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_DEST, "name='far' x=0 y=60");
+    cairo_tag_end(cr, CAIRO_TAG_DEST);
+    cairo_rectangle(cr, 20, 60, 120, 20);
+    cairo_fill(cr);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class TheoryLinkTest : public TheoryScreenTest {
+  protected:
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start([](const fs::path& dir) { write_linked_pdf(dir / "theory_en.pdf"); });
+        ASSERT_EQ(theory->page_sizes.size(), 3u);
+        const auto& links = theory->_page_links();
+        ASSERT_EQ(links.size(), 2u);
+        internal = links[0].uri.empty() ? links[0] : links[1];
+        external = links[0].uri.empty() ? links[1] : links[0];
+    }
+    Point centre_of(const PdfLink& link) {
+        const IntRect r = theory->_link_rect(link);
+        return {r.center_x(), r.center_y()};
+    }
+    TheoryScreen* theory = nullptr;
+    PdfLink internal;
+    PdfLink external;
+};
+
+TEST_F(TheoryLinkTest, PointerIsAHandOverALinkAndAClickGoesToItsPlace) {
+    // 120 x 20 points at 408 / 424 pixels a point.
+    const IntRect r = theory->_link_rect(internal);
+    EXPECT_NEAR(r.w, 115.5, 1.5);
+    EXPECT_NEAR(r.h, 19.2, 1.5);
+    push_mouse_event(SDL_MOUSEMOTION, r.center_x(), r.center_y());
+    frame();
+    EXPECT_TRUE(theory->hand_pointer());
+    EXPECT_EQ(theory->tooltip_text(), "");
+    push_mouse_event(SDL_MOUSEMOTION, r.center_x(), r.bottom() + 10);
+    frame();
+    EXPECT_FALSE(theory->hand_pointer());
+
+    push_click(r.center_x(), r.center_y());
+    frame();
+    EXPECT_EQ(theory->page_index, 2);
+    // The target, 60 points down the page, stands 6 points below the view's top.
+    EXPECT_EQ(theory->page_scroll, int(std::nearbyint((60 - 6) * 408.0 / 424.0)));
+    EXPECT_EQ(app->active_screen, theory);
+}
+
+TEST_F(TheoryLinkTest, OutsideAddressShowsInATooltipAndOpensNothing) {
+    const Point at = centre_of(external);
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y);
+    frame();
+    EXPECT_TRUE(theory->hand_pointer());
+    EXPECT_EQ(theory->tooltip_text(), LONG_ADDRESS);
+    push_click(at.x, at.y);
+    frame();
+    EXPECT_EQ(theory->page_index, 0);
+    EXPECT_EQ(app->active_screen, theory);
+    EXPECT_EQ(theory->tooltip_text(), LONG_ADDRESS);
+    // The tooltip, a dark label cut to the window's width, is drawn below the pointer.
+    const IntRect window{0, 0, 1024, 640};
+    const IntRect tip{at.x, at.y + 22, 4, 4};
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, tip.x + 14, tip.y + 2), {34, 38, 52}, 12));
+    EXPECT_TRUE(window.contains({tip.x, tip.y}));
+    // Leaving the link takes it away.
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y + 60);
+    frame();
+    EXPECT_EQ(theory->tooltip_text(), "");
+    EXPECT_FALSE(theory->hand_pointer());
+}
+
+TEST_F(TheoryLinkTest, PageTurnedUnderAStillPointerLeavesNoHandBehind) {
+    const Point at = centre_of(internal);
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y);
+    frame();
+    ASSERT_TRUE(theory->hand_pointer());
+    theory->next_page();
+    frame();
+    EXPECT_FALSE(theory->hand_pointer());
+    push_click(at.x, at.y);
+    frame();
+    EXPECT_EQ(theory->page_index, 1) << "no link there on this page";
+}
+
+// The contents on the first page of each shipped document are links, and each entry leads to
+// the page the document's outline names for it, in the outline's order.
+TEST_F(TheoryScreenTest, ContentsEntriesOfTheShippedDocumentsLeadToTheirSections) {
+    TheoryScreen& theory = start({}, {1366, 768});
+    for (const char* language : {"eng", "rus"}) {
+        SCOPED_TRACE(language);
+        app->set_language(language);
+        const auto outline = PdfDocument(resource_file(theory.pdf_paths.at(language))).outline();
+        ASSERT_GE(outline.size(), 4u);
+        theory.go_to_page(0);
+        const std::vector<PdfLink> links = theory._page_links();
+        ASSERT_GE(links.size(), 1u);
+        ASSERT_LE(links.size(), outline.size());
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(links[i].uri.empty());
+            theory.go_to_page(0);
+            // Scrolled so that the entry shows.
+            const IntRect r = theory._link_rect(links[i]);
+            theory.page_scroll = std::clamp(r.bottom() + 10 - theory.page_view_rect.bottom(), 0,
+                                            theory.page_scroll_limit);
+            const IntRect shown = theory._link_rect(links[i]);
+            ASSERT_TRUE(theory.page_view_rect.contains({shown.center_x(), shown.center_y()}));
+            push_click(shown.center_x(), shown.center_y());
+            frame();
+            EXPECT_EQ(theory.page_index, outline[i].target.page);
+        }
+    }
+}
+
+// ---- Contents --------------------------------------------------------------------------
+
+// `pages` pages of 300 x 424 points with an outline of one entry per page from the second on;
+// every fifth title is long enough to need two lines in any window, and every other entry is a
+// subsection.
+void write_pdf_with_outline(const fs::path& file, int pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    int parent = CAIRO_PDF_OUTLINE_ROOT;
+    for (int page = 2; page <= pages; ++page) {
+        std::string title = "Section " + std::to_string(page);
+        if (page % 5 == 0) {
+            for (int i = 0; i < 12; ++i)
+                title += " with a long title";
+        }
+        const std::string target = "page=" + std::to_string(page) + " pos=[0 0]";
+        const int id = cairo_pdf_surface_add_outline(
+            surface, page % 2 ? parent : CAIRO_PDF_OUTLINE_ROOT, title.c_str(), target.c_str(),
+            CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        if (page % 2 == 0)
+            parent = id;
+    }
+    for (int i = 0; i < pages; ++i) {
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class TheoryContentsTest : public TheoryScreenTest {
+  protected:
+    // Clicks the middle of the row of outline entry `entry`, scrolling the list to it first.
+    void click_row(int entry) {
+        TheoryScreen& theory = *app->theory_screen;
+        const IntRect row = theory.contents_rows.at(std::size_t(entry)).rect;
+        theory.contents_scroll = std::clamp(row.y, 0, theory.contents_scroll_limit);
+        const int y = theory.contents_view.y + row.center_y() - theory.contents_scroll;
+        ASSERT_TRUE(theory.contents_view.contains({theory.contents_view.x + 40, y}));
+        ASSERT_EQ(theory._contents_entry_at({theory.contents_view.x + 40, y}), entry);
+        push_click(theory.contents_view.x + 40, y);
+        frame();
+    }
+    void click(const IntRect& rect) {
+        push_click(rect.center_x(), rect.center_y());
+        frame();
+    }
+};
+
+TEST_F(TheoryContentsTest, EveryEntryOfTheShippedContentsGoesToItsPage) {
+    TheoryScreen& theory = start({}, {1366, 768});
+    for (const char* language : {"eng", "rus"}) {
+        SCOPED_TRACE(language);
+        app->set_language(language);
+        const auto outline = PdfDocument(resource_file(theory.pdf_paths.at(language))).outline();
+        ASSERT_EQ(theory.outline.size(), outline.size());
+        ASSERT_TRUE(theory.contents_button);
+        // Beside the page label, in its row, inside the card.
+        const IntRect button = theory.contents_button->rect;
+        ASSERT_TRUE(theory.page_label_rect);
+        EXPECT_LT(button.right(), theory.page_label_rect->x);
+        EXPECT_LE(std::abs(button.center_y() - theory.page_label_rect->center_y()), 2);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            SCOPED_TRACE(outline[i].title);
+            theory.go_to_page(0);
+            click(button);
+            ASSERT_TRUE(theory.contents_open);
+            click_row(int(i));
+            EXPECT_FALSE(theory.contents_open);
+            EXPECT_EQ(theory.page_index, outline[i].target.page);
+            EXPECT_EQ(theory._current_section(), int(i));
+        }
+    }
+}
+
+TEST_F(TheoryContentsTest, ALongListWrapsItsTitlesAndScrollsWithTheWheel) {
+    TheoryScreen& theory =
+        start([](const fs::path& dir) { write_pdf_with_outline(dir / "theory_en.pdf", 40); });
+    ASSERT_EQ(theory.outline.size(), 39u);
+    EXPECT_EQ(theory.outline[1].level, 1);
+    click(theory.contents_button->rect);
+    ASSERT_TRUE(theory.contents_open);
+    for (const auto& row : theory.contents_rows) {
+        const bool long_title = theory.outline[std::size_t(row.entry)].title.size() > 40;
+        EXPECT_EQ(row.lines.size() > 1, long_title) << row.entry;
+        for (const auto& line : row.lines)
+            EXPECT_LE(line.rect.right(), row.page.rect.x) << "entry " << row.entry;
+    }
+    // Subsections are indented.
+    EXPECT_GT(theory.contents_rows[1].lines[0].rect.x, theory.contents_rows[0].lines[0].rect.x);
+    ASSERT_GT(theory.contents_scroll_limit, 0);
+    EXPECT_EQ(theory.contents_scroll, 0);
+    const IntRect list = theory.contents_rect;
+    EXPECT_GE(list.y, theory.content_rect.y);
+    EXPECT_LE(list.bottom(), theory.contents_button->rect.y);
+    push_wheel(-1, list.center_x(), list.center_y());
+    frame();
+    EXPECT_EQ(theory.contents_scroll, TheoryScreen::SCROLL_STEP);
+    EXPECT_EQ(theory.page_index, 0) << "the wheel over the list leaves the page alone";
+    EXPECT_EQ(theory.page_scroll, 0);
+    for (int i = 0; i < 100; ++i)
+        push_wheel(-1, list.center_x(), list.center_y());
+    frame();
+    EXPECT_EQ(theory.contents_scroll, theory.contents_scroll_limit);
+    // Its scroll bar shows.
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, theory.contents_track.center_x(),
+                                          theory.contents_track.bottom() - 4),
+                            {140, 152, 190}, 3));
+    click_row(38);
+    EXPECT_EQ(theory.page_index, 39);
+    // Opened again, the list shows the section on show.
+    click(theory.contents_button->rect);
+    const IntRect current = theory._contents_row_rect(theory.contents_rows.back());
+    EXPECT_TRUE(theory.contents_view.contains({current.x + 20, current.center_y()}));
+}
+
+TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
+    TheoryScreen& theory =
+        start([](const fs::path& dir) { write_pdf_with_outline(dir / "theory_en.pdf", 6); });
+    click(theory.contents_button->rect);
+    ASSERT_TRUE(theory.contents_open);
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(app->active_screen, &theory) << "the first Esc only closes the list";
+
+    click(theory.contents_button->rect);
+    click(theory.contents_button->rect);
+    EXPECT_FALSE(theory.contents_open) << "the button closes it again";
+
+    click(theory.contents_button->rect);
+    push_click(theory.zoom_slider->track_rect.right() - 1,
+               theory.zoom_slider->track_rect.center_y());
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_NEAR(theory.page_zoom, 1.4, 1e-9) << "the press that closes the list does nothing else";
+
+    click(theory.contents_button->rect);
+    click(theory.next_button->rect);
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(theory.page_index, 1) << "the buttons below the card still act";
+
+    click(theory.contents_button->rect);
+    push_key(SDLK_END);
+    frame();
+    EXPECT_FALSE(theory.contents_open);
+    EXPECT_EQ(theory.page_index, 5);
+}
+
+TEST_F(TheoryContentsTest, ATitleWithALineBreakIsListedOnOneLine) {
+    TheoryScreen& theory = start([](const fs::path& dir) {
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create((dir / "theory_en.pdf").c_str(), 300, 424);
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, "Heat\nflow", "page=1",
+                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    });
+    ASSERT_EQ(theory.outline.size(), 1u);
+    ASSERT_EQ(theory.outline[0].title, "Heat\nflow");
+    ASSERT_EQ(theory.contents_rows.size(), 1u);
+    EXPECT_EQ(theory.contents_rows[0].lines.size(), 1u);
+}
+
+TEST_F(TheoryContentsTest, ADocumentWithoutAnOutlineHasNoContentsButton) {
+    TheoryScreen& theory = start_with_pages(3);
+    EXPECT_TRUE(theory.outline.empty());
+    EXPECT_FALSE(theory.contents_button);
+    theory.toggle_contents();
+    EXPECT_FALSE(theory.contents_open);
+}
+
 // ---- The zoom slider -----------------------------------------------------------
 
 class TheorySliderTest : public TheoryScreenTest {
@@ -392,23 +901,215 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Language --------------------------------------------------------------------
 
-TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentAtItsFirstPage) {
+TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentWithTheSameZoom) {
     TheoryScreen& theory = start([](const fs::path& theory_dir) {
         write_pdf(theory_dir / "theory_en.pdf", 3);
         write_pdf(theory_dir / "theory_ru.pdf", 2, 200, 100);
     });
-    theory.next_page();
     theory.page_zoom = 1.0;
     theory.on_window_resize(app->window_size);
     app->set_language("rus");
     EXPECT_EQ(theory.lang_code, "rus");
     EXPECT_EQ(theory.page_sizes.size(), 2u);
     EXPECT_EQ(theory.page_sizes.front(), (Size{400, 200}));
-    EXPECT_EQ(theory.page_index, 0);
     EXPECT_DOUBLE_EQ(theory.page_zoom, 1.0);
     EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2"));
     EXPECT_EQ(theory.menu_button->msg_image.width(),
               theory.menu_button->font.text_width(Language::instance().text("btn_menu")));
+}
+
+// ---- The page you left ---------------------------------------------------------------
+
+// `pages` pages of 300 x 424 points whose outline has a section starting on each page of
+// `starts` (from 0).
+void write_sectioned_pdf(const fs::path& file, int pages, const std::vector<int>& starts) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
+    cairo_t* cr = cairo_create(surface);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::string target = "page=" + std::to_string(starts[i] + 1) + " pos=[0 0]";
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT,
+                                      ("Section " + std::to_string(i + 1)).c_str(), target.c_str(),
+                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
+    }
+    for (int i = 0; i < pages; ++i) {
+        cairo_rectangle(cr, 10, 10, 20, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+PdfOutlineEntry entry_at(int page, int level = 0) {
+    return {"", level, {page, 0.0}};
+}
+
+struct MatchCase {
+    const char* name;
+    std::vector<PdfOutlineEntry> from;
+    int from_pages;
+    int page;
+    std::vector<PdfOutlineEntry> to;
+    int to_pages;
+    int expected;
+};
+
+class MatchingPageTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchingPageTest, GivesThePageAsFarIntoTheSameSection) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(matching_page(match_sections(c.from, c.to), c.page, c.from_pages, c.to_pages),
+              c.expected);
+}
+
+const std::vector<PdfOutlineEntry> EN = {entry_at(2), entry_at(5), entry_at(9)};
+const std::vector<PdfOutlineEntry> RU = {entry_at(2), entry_at(6), entry_at(11)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchingPageTest,
+    ::testing::Values(
+        // Section 2 runs over pages 5 to 8 and 6 to 10: a quarter into it.
+        MatchCase{"QuarterIntoASection", EN, 12, 6, RU, 15, 7},
+        MatchCase{"StartOfASection", EN, 12, 5, RU, 15, 6},
+        MatchCase{"EndOfTheLastSection", RU, 15, 14, EN, 12, 11},
+        MatchCase{"BeforeTheFirstSection", EN, 12, 1, RU, 15, 1},
+        // A longer section in the first document still lands inside the shorter one.
+        MatchCase{"LongSectionIntoAShortOne", RU, 15, 10, EN, 12, 8},
+        // Outlines that differ in subsections match by their top-level entries.
+        MatchCase{"TopLevelEntriesOnly",
+                  {entry_at(1), entry_at(2, 1), entry_at(4)},
+                  8,
+                  5,
+                  {entry_at(1), entry_at(6)},
+                  10,
+                  7},
+        // Nothing to match: as far into the document.
+        MatchCase{"NoOutline", {}, 11, 5, {}, 21, 10},
+        MatchCase{"OutlinesThatDoNotAgree", EN, 11, 10, {entry_at(3)}, 21, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TheoryPlaceTest : public TheoryScreenTest {
+  protected:
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start([](const fs::path& dir) {
+            write_sectioned_pdf(dir / "theory_en.pdf", 12, {2, 5, 9});
+            write_sectioned_pdf(dir / "theory_ru.pdf", 15, {2, 6, 11});
+        });
+    }
+    TheoryScreen* theory = nullptr;
+};
+
+TEST_F(TheoryPlaceTest, LanguageSwitchKeepsTheSectionAndEachLanguageItsPage) {
+    theory->go_to_page(6);
+    theory->page_scroll = 40;
+    app->set_language("rus");
+    EXPECT_EQ(theory->page_index, 7) << "a quarter into the second section";
+    EXPECT_EQ(theory->page_scroll, 0);
+    // Back without reading on: the page and scroll left in English.
+    theory->page_scroll = 20;
+    app->set_language("eng");
+    EXPECT_EQ(theory->page_index, 6);
+    EXPECT_EQ(theory->page_scroll, 40);
+    EXPECT_EQ(std::to_string(theory->page_label_rect->w), label_text_for("Page 7/12"));
+    app->set_language("rus");
+    EXPECT_EQ(theory->page_index, 7);
+    EXPECT_EQ(theory->page_scroll, 20);
+    // Read on into the third section: the English page kept from the second is left behind.
+    theory->go_to_page(12);
+    app->set_language("eng");
+    EXPECT_EQ(theory->page_index, 9);
+}
+
+TEST_F(TheoryPlaceTest, PageAndScrollSurviveAVisitToTheDemo) {
+    theory->go_to_page(8);
+    theory->page_scroll = 30;
+    theory->to_menu();
+    frame();
+    app->menu_screen->to_demo();
+    frame();
+    app->demo_screen->to_menu();
+    frame();
+    app->menu_screen->to_theory();
+    frame();
+    EXPECT_EQ(app->active_screen, theory);
+    EXPECT_EQ(theory->page_index, 8);
+    EXPECT_EQ(theory->page_scroll, 30);
+    EXPECT_EQ(std::to_string(theory->page_label_rect->w), label_text_for("Page 9/12"));
+}
+
+// ---- The typed page number -----------------------------------------------------------
+
+struct TypedCase {
+    const char* name;
+    std::vector<SDL_Keycode> keys;
+    int expected_page;
+};
+
+class TheoryTypedPageTest : public TheoryScreenTest,
+                            public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TheoryTypedPageTest, TypedNumberGoesToItsPage) {
+    TheoryScreen& theory = start_with_pages(12);
+    theory.go_to_page(4);
+    push_click(theory.page_label_rect->center_x(), theory.page_label_rect->center_y());
+    frame();
+    ASSERT_TRUE(theory.page_entry_active);
+    for (SDL_Keycode key : GetParam().keys)
+        push_key(key);
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_index, GetParam().expected_page);
+    EXPECT_EQ(app->active_screen, &theory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TheoryTypedPageTest,
+    ::testing::Values(
+        TypedCase{"Seven", {SDLK_7, SDLK_RETURN}, 6},
+        TypedCase{"KeypadTen", {SDLK_KP_1, SDLK_KP_0, SDLK_KP_ENTER}, 9},
+        TypedCase{"PastTheEndGoesToTheLast", {SDLK_9, SDLK_9, SDLK_RETURN}, 11},
+        TypedCase{"ZeroGoesToTheFirst", {SDLK_0, SDLK_RETURN}, 0},
+        TypedCase{"NoMoreDigitsThanTheLastPageHas", {SDLK_1, SDLK_1, SDLK_1, SDLK_RETURN}, 10},
+        TypedCase{"BackspaceTakesADigitBack",
+                  {SDLK_1, SDLK_2, SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_3, SDLK_RETURN},
+                  2},
+        TypedCase{"NothingTyped", {SDLK_RETURN}, 4},
+        TypedCase{"EscapeForgetsIt", {SDLK_2, SDLK_ESCAPE}, 4},
+        TypedCase{"OtherKeysWait", {SDLK_SPACE, SDLK_END, SDLK_3, SDLK_RETURN}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TheoryScreenTest, TypedNumberShowsInAFieldAndAPressElsewhereForgetsIt) {
+    TheoryScreen& theory = start_with_pages(12);
+    const IntRect label = *theory.page_label_rect;
+    push_mouse_event(SDL_MOUSEMOTION, label.center_x(), label.center_y());
+    frame();
+    EXPECT_TRUE(theory.hand_pointer()) << "the label shows that it takes a click";
+    push_click(label.center_x(), label.center_y());
+    push_key(SDLK_8);
+    frame();
+    ASSERT_TRUE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_entry_text, "8");
+    // The field lies inside the label, which stays inside the card, clear of the button.
+    const IntRect field = theory.page_entry_rect;
+    EXPECT_TRUE(theory.page_label_rect->contains({field.x, field.y}));
+    EXPECT_LE(field.right(), theory.page_label_rect->right());
+    EXPECT_LE(theory.page_label_rect->bottom(), theory.content_rect.bottom());
+    EXPECT_LT(theory.contents_button ? theory.contents_button->rect.right() : 0,
+              theory.page_label_rect->x);
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, field.x + 1, field.center_y()),
+                            TheoryScreen::ACCENT, 40));
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(app->active_screen, &theory) << "the first Esc only forgets the number";
+
+    push_click(label.center_x(), label.center_y());
+    push_key(SDLK_5);
+    push_click(theory.next_button->rect.center_x(), theory.next_button->rect.center_y());
+    frame();
+    EXPECT_FALSE(theory.page_entry_active);
+    EXPECT_EQ(theory.page_index, 1) << "the press forgets the number and turns the page";
 }
 
 TEST_F(TheoryScreenTest, ShippedDocumentsLoadInBothLanguages) {
@@ -471,6 +1172,32 @@ TEST_F(TheoryScreenTest, LongDocumentKeepsItsPagesWithinTheMemoryLimit) {
     if (before > 0 && !UNDER_ADDRESS_SANITIZER) {
         EXPECT_LT(status_kb("VmHWM") - before, 150 * 1024) << "peak resident memory";
     }
+}
+
+TEST_F(TheoryScreenTest, JumpsRenderOnlyThePagesShown) {
+    // 200 A4 pages of 1190 x 1684 pixels (8 MB) once rendered.
+    TheoryScreen& theory = start(
+        [](const fs::path& theory_dir) { write_pdf(theory_dir / "theory_en.pdf", 200, 595, 842); },
+        {1366, 768});
+    ASSERT_EQ(theory.page_sizes.size(), 200u);
+    // The first page, and the second ahead of time.
+    EXPECT_LE(theory.pages_rendered(), 2);
+    const int before = theory.pages_rendered();
+    push_key(SDLK_END);
+    frame();
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[199 % 3], 3));
+    EXPECT_EQ(theory.pages_rendered(), before + 1) << "only the last page";
+    // A typed number: that page and the one after it.
+    theory.start_page_entry();
+    for (SDL_Keycode key : {SDLK_1, SDLK_0, SDLK_0, SDLK_RETURN})
+        push_key(key);
+    frame();
+    EXPECT_EQ(theory.page_index, 99);
+    EXPECT_TRUE(colors_near(shown_page_color(), PAGE_COLORS[99 % 3], 3));
+    EXPECT_LE(theory.pages_rendered(), before + 3);
+    // What is kept: the page on show, its neighbour ahead, the scaled page; never what lay
+    // between.
+    EXPECT_LE(theory.page_image_bytes(), std::size_t(3) * 1190 * 1684 * 4);
 }
 
 TEST_F(TheoryScreenTest, TwelvePagesStayUnder400MbAndLanguageSwitchesDoNotAddUp) {
