@@ -20,6 +20,11 @@ std::vector<OnboardingStep> MenuScreen::_build_onboarding_steps() const {
         return StepTarget([this, key] { return _button_rect(key); });
     };
     const auto title_of = [this](const char* key) { return lang->text_or(key, key); };
+    // A step's own sentence, followed by what the language file adds to it (if anything).
+    const auto with_addition = [this](const char* text, const char* key) {
+        const std::string more = lang->text_or(key, "");
+        return more.empty() ? std::string(text) : std::string(text) + " " + more;
+    };
     return {
         {.title = ru ? "Смена языка" : "Language switch",
          .body = ru ? "Эта кнопка мгновенно меняет язык интерфейса. Можете нажать, чтобы сменить "
@@ -51,8 +56,9 @@ std::vector<OnboardingStep> MenuScreen::_build_onboarding_steps() const {
          .rect = button("btn_authors"),
          .placement = "left"},
         {.title = title_of("btn_theory"),
-         .body = ru ? "Теория: формулы и физика теплового потока."
-                    : "Theory: the physics behind the heat flow.",
+         .body = with_addition(ru ? "Теория: формулы и физика теплового потока."
+                                  : "Theory: the physics behind the heat flow.",
+                               "tour_theory_reader"),
          .rect = button("btn_theory"),
          .placement = "right"},
         {.title = title_of("btn_tutorial"),

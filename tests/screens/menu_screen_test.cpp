@@ -325,6 +325,17 @@ TEST_F(MenuTourTest, StepsPointAtTheirButtonsAndFollowALayout) {
     EXPECT_EQ(guide().steps()[6].rect.resolve(), menu()._button_rect("btn_demo"));
 }
 
+TEST_F(MenuTourTest, TheTheoryStepKeepsItsSentenceAndAddsTheReadersKeys) {
+    // The step's own sentence stays; the language file's addition follows it, in each language.
+    const std::string english = guide().steps()[4].body;
+    EXPECT_EQ(english.rfind("Theory: the physics behind the heat flow. ", 0), 0u) << english;
+    EXPECT_NE(english.find("Contents"), std::string::npos) << english;
+    app->set_language("rus");
+    const std::string russian = menu()._build_onboarding_steps()[4].body;
+    EXPECT_EQ(russian.rfind("Теория: формулы и физика теплового потока. ", 0), 0u) << russian;
+    EXPECT_NE(russian.find("«Содержание»"), std::string::npos) << russian;
+}
+
 TEST_F(MenuTourTest, ClicksOnButtonsOnlyMoveTheTour) {
     const Point tutorial = inside("btn_tutorial");
     push_click(tutorial.x, tutorial.y);
