@@ -1,0 +1,39 @@
+# The Windows build's libraries, from the prefix of tools/windows/build-deps.sh: all static,
+# with their dependencies from pkg-config's static link lines, so that the programs are single
+# executables that need no DLL beside the system's own.
+
+pkg_check_modules(KELVARIUM_WINDOWS REQUIRED sdl2 SDL2_ttf SDL2_image cairo freetype2 harfbuzz
+                  mupdf)
+
+# SDL's own entry point (SDL2main) is not used: every program has a plain main(), and the GUI
+# program is made a Windows program with -mwindows below, so no console window opens with it.
+set(KELVARIUM_WINDOWS_LINK ${KELVARIUM_WINDOWS_STATIC_LDFLAGS})
+list(REMOVE_ITEM KELVARIUM_WINDOWS_LINK -lSDL2main -mwindows -Dmain=SDL_main)
+
+add_library(kelvarium_windows_libraries INTERFACE)
+target_include_directories(kelvarium_windows_libraries SYSTEM INTERFACE
+                           ${KELVARIUM_WINDOWS_STATIC_INCLUDE_DIRS})
+target_compile_options(kelvarium_windows_libraries INTERFACE
+                       ${KELVARIUM_WINDOWS_STATIC_CFLAGS_OTHER})
+target_compile_definitions(kelvarium_windows_libraries INTERFACE SDL_MAIN_HANDLED
+                           CAIRO_WIN32_STATIC_BUILD UNICODE _UNICODE)
+target_link_libraries(kelvarium_windows_libraries INTERFACE ${KELVARIUM_WINDOWS_LINK}
+                      shell32 ole32)
+# The C and C++ runtimes and the threads library go into each program too.
+target_link_options(kelvarium_windows_libraries INTERFACE -static)
+
+# The version, as the Debian package has it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/install.cmake KELVARIUM_VERSION_LINE
+     REGEX "^set\\(KELVARIUM_VERSION ")
+string(REGEX REPLACE "^set\\(KELVARIUM_VERSION ([0-9.]+)\\).*" "\\1" KELVARIUM_VERSION
+       "${KELVARIUM_VERSION_LINE}")
+string(REPLACE "." "," KELVARIUM_VERSION_COMMAS "${KELVARIUM_VERSION},0")
+
+# The program's icon, its version information and its manifest (per-monitor DPI awareness, so
+# that the monitor's size is reported in real pixels at any display scaling).
+enable_language(RC)
+set(KELVARIUM_WINDOWS_PACKAGING ${CMAKE_SOURCE_DIR}/packaging/windows)
+configure_file(${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.rc.in ${CMAKE_BINARY_DIR}/kelvarium.rc @ONLY)
+set(KELVARIUM_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/kelvarium.rc)
+set_source_files_properties(${KELVARIUM_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEPENDS
+  "${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.ico;${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.manifest")
