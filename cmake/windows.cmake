@@ -37,3 +37,23 @@ configure_file(${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.rc.in ${CMAKE_BINARY_DIR
 set(KELVARIUM_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/kelvarium.rc)
 set_source_files_properties(${KELVARIUM_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEPENDS
   "${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.ico;${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.manifest")
+
+# The test sources that cannot be built for Windows are named in
+# tools/windows/linux-only-tests.txt ("file <path> -- <reason>"); they are left out here.
+# Every other test is built, and the list's "test" lines are skipped when the suite runs.
+function(kelvarium_windows_test_sources sources_var)
+  set(sources ${${sources_var}})
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tools/windows/linux-only-tests.txt lines REGEX "^file ")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^file +([^ ]+) .*" "\\1" file "${line}")
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${file})
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${file})
+      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${file}/")
+    endif()
+  endforeach()
+  set(${sources_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# The tests' own set-up (a temporary configuration folder through setenv, say) uses a few POSIX
+# calls, given to them in Windows' terms.
+set(KELVARIUM_WINDOWS_TEST_OPTIONS -include ${CMAKE_SOURCE_DIR}/tools/windows/test_compat.h)

@@ -12,7 +12,8 @@
 ; the user's settings (%APPDATA%\Kelvarium) stay unless "Remove my settings" is chosen
 ; (silently: /RemoveSettings).
 
-Unicode true
+; A 64-bit installer, as the program is 64-bit (and so it runs under a 64-bit-only wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -58,6 +59,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${APP_NAME}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${APP_NAME} installer"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Kelvarium developers"
 
 LangString SettingsSection ${LANG_ENGLISH} "Remove my settings"
 LangString SettingsSection ${LANG_RUSSIAN} "Удалить мои настройки"

@@ -34,8 +34,8 @@ cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
 [[ ${TARGETS[*]} == kelvarium_programs ]] || exit 0
 
-VERSION=
-[[ -n $VERSION ]] || VERSION=$(sed -n 's/^set(KELVARIUM_VERSION \([0-9.]*\))/\1/p' "$ROOT/packaging/install.cmake")
+# The version of the Debian package.
+VERSION=$(sed -n 's/^set(KELVARIUM_VERSION \([0-9.]*\))/\1/p' "$ROOT/packaging/install.cmake")
 NAME=Kelvarium-$VERSION
 STAGE=$BUILD/stage/$NAME
 say "installing into $STAGE"
