@@ -8,17 +8,22 @@ pkg_check_modules(KELVARIUM_WINDOWS REQUIRED sdl2 SDL2_ttf SDL2_image cairo free
 # SDL's own entry point (SDL2main) is not used: every program has a plain main(), and the GUI
 # program is made a Windows program with -mwindows below, so no console window opens with it.
 set(KELVARIUM_WINDOWS_LINK ${KELVARIUM_WINDOWS_STATIC_LDFLAGS})
-list(REMOVE_ITEM KELVARIUM_WINDOWS_LINK -lSDL2main -mwindows -Dmain=SDL_main)
+list(REMOVE_ITEM KELVARIUM_WINDOWS_LINK -lSDL2main -mwindows)
+set(KELVARIUM_WINDOWS_CFLAGS ${KELVARIUM_WINDOWS_STATIC_CFLAGS_OTHER})
+list(REMOVE_ITEM KELVARIUM_WINDOWS_CFLAGS -Dmain=SDL_main)
 
 add_library(kelvarium_windows_libraries INTERFACE)
 target_include_directories(kelvarium_windows_libraries SYSTEM INTERFACE
                            ${KELVARIUM_WINDOWS_STATIC_INCLUDE_DIRS})
-target_compile_options(kelvarium_windows_libraries INTERFACE
-                       ${KELVARIUM_WINDOWS_STATIC_CFLAGS_OTHER})
+target_compile_options(kelvarium_windows_libraries INTERFACE ${KELVARIUM_WINDOWS_CFLAGS})
+# The C runtime's M_PI and gmtime_r, which glibc offers by default, are asked for by name.
 target_compile_definitions(kelvarium_windows_libraries INTERFACE SDL_MAIN_HANDLED
-                           CAIRO_WIN32_STATIC_BUILD UNICODE _UNICODE)
-target_link_libraries(kelvarium_windows_libraries INTERFACE ${KELVARIUM_WINDOWS_LINK}
-                      shell32 ole32)
+                           CAIRO_WIN32_STATIC_BUILD UNICODE _UNICODE _USE_MATH_DEFINES
+                           _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# CMake keeps one copy of each repeated library, which breaks the order a static link needs;
+# in a group the linker searches the libraries until nothing more is found.
+target_link_libraries(kelvarium_windows_libraries INTERFACE -Wl,--start-group
+                      ${KELVARIUM_WINDOWS_LINK} -lshell32 -lole32 -Wl,--end-group)
 # The C and C++ runtimes and the threads library go into each program too.
 target_link_options(kelvarium_windows_libraries INTERFACE -static)
 

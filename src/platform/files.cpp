@@ -312,10 +312,6 @@ class FileDescriptor {
     int fd_;
 };
 
-[[noreturn]] void throw_errno(const char* what, const fs::path& file) {
-    throw fs::filesystem_error(what, file, std::error_code(errno, std::generic_category()));
-}
-
 // The errno value closest to a system error code, for the few the file functions meet.
 int errno_of(DWORD error) {
     switch (error) {

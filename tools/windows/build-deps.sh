@@ -3,7 +3,8 @@
 # source packages, with Debian's MinGW-w64 compilers. Everything is built as static libraries
 # into one prefix outside the tree:
 #
-#   ${KELVARIUM_WINDOWS_CACHE:-~/.cache/kelvarium/mingw64}/<hash of this script and the toolchain file>
+#   ${KELVARIUM_WINDOWS_CACHE:-~/.cache/kelvarium/mingw64}/<hash of this script, the toolchain
+#   files and the patches beside it>
 #
 # so that a change of either builds a fresh prefix. A library already in the prefix is skipped;
 # the source packages are kept in the cache's sources/ folder and fetched only once.
@@ -19,7 +20,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 MESON_CROSS=$HERE/meson-cross.ini
-HASH=$(cat "${BASH_SOURCE[0]}" "$TOOLCHAIN" "$MESON_CROSS" | sha256sum | cut -c1-16)
+HASH=$(cat "${BASH_SOURCE[0]}" "$TOOLCHAIN" "$MESON_CROSS" "$HERE"/*.patch | sha256sum | cut -c1-16)
 CACHE=${KELVARIUM_WINDOWS_CACHE:-$HOME/.cache/kelvarium/mingw64}
 PREFIX=${KELVARIUM_WINDOWS_PREFIX:-$CACHE/$HASH}
 SOURCES=$CACHE/sources
@@ -152,13 +153,38 @@ meson_build() {
     ninja -C "$build" install
 }
 
+# Configures $1 with the rest of the arguments and builds and installs the folder
+# ${AUTOTOOLS_SUBDIR:-.} of it (the library alone, without a project's tests).
 autotools_build() {
     local src=$1
     shift
     (cd "$src" && "${NICE[@]}" ./configure --host=$HOST --prefix="$PREFIX" \
         --disable-shared --enable-static "$@")
-    "${NICE[@]}" make -C "$src" -j "$JOBS"
-    make -C "$src" install
+    "${NICE[@]}" make -C "$src/${AUTOTOOLS_SUBDIR:-.}" -j "$JOBS"
+    make -C "$src/${AUTOTOOLS_SUBDIR:-.}" install
+}
+
+# The upstream version of the unpacked source package $1 (2.20.1 of 2.20.1+dfsg-2).
+upstream_version() {
+    sed -n '1s/^[^(]*(\([0-9][0-9.]*\).*/\1/p' "$1/debian/changelog"
+}
+
+# Writes $PREFIX/lib/pkgconfig/$1.pc for a static library whose build writes none:
+# write_pc NAME VERSION REQUIRES REQUIRES_PRIVATE LIBS CFLAGS
+write_pc() {
+    cat >"$PREFIX/lib/pkgconfig/$1.pc" <<PC
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: $1
+Description: $1 (static)
+Version: $2
+Requires: $3
+Requires.private: $4
+Libs: -L\${libdir} $5
+Cflags: -I\${includedir} $6
+PC
 }
 
 # Runs build_$1 once, with its output in the log; the stamp marks it done.
@@ -235,12 +261,20 @@ build_cairo() {
     # out of the static library; users of the library define it too (see its .pc file).
     local src
     src=$(fresh_copy cairo cairo)
-    CPPFLAGS="$CPPFLAGS -DCAIRO_WIN32_STATIC_BUILD" autotools_build "$src" \
+    # Debian's patches touch configure.ac and Makefile.am files (for its own build); the
+    # tarball's generated configure and Makefile.in serve here, so make must not regenerate them.
+    find "$src" -type f ! \( -name configure -o -name aclocal.m4 -o -name Makefile.in \
+        -o -name config.h.in \) -exec touch -d 2000-01-01 {} +
+    CPPFLAGS="$CPPFLAGS -DCAIRO_WIN32_STATIC_BUILD" AUTOTOOLS_SUBDIR=src autotools_build "$src" \
         --enable-win32 --enable-win32-font --enable-png --enable-ft=no --enable-fc=no \
         --enable-xlib=no --enable-xcb=no --enable-gobject=no --enable-script=no \
         --enable-ps=no --enable-pdf=no --enable-svg=no --enable-interpreter=no \
         --enable-trace=no --enable-symbol-lookup=no --disable-gtk-doc
-    sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DCAIRO_WIN32_STATIC_BUILD/' "$PREFIX/lib/pkgconfig/cairo.pc"
+    # The Win32 surface and fonts need GDI (and AlphaBlend), and cairo's own build hardens
+    # it with _FORTIFY_SOURCE, whose checked functions are in GCC's libssp: the file names
+    # none of them.
+    sed -i -e 's/^Cflags: \(.*\)$/Cflags: \1 -DCAIRO_WIN32_STATIC_BUILD/' \
+        -e 's/^Libs.private:.*$/Libs.private: -lgdi32 -lmsimg32 -lssp/' "$PREFIX/lib/pkgconfig/cairo.pc"
 }
 
 build_sdl2() {
@@ -250,8 +284,13 @@ build_sdl2() {
 
 build_sdl2_ttf() {
     # With HarfBuzz for shaping, as Debian builds it.
-    cmake_build "$(source_dir libsdl2-ttf)" "$WORK/sdl2_ttf" -DSDL2TTF_VENDORED=OFF \
+    local src
+    src=$(source_dir libsdl2-ttf)
+    cmake_build "$src" "$WORK/sdl2_ttf" -DSDL2TTF_VENDORED=OFF \
         -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
+    # Its CMake build writes a pkg-config file for the shared library only.
+    write_pc SDL2_ttf "$(upstream_version "$src")" \
+        sdl2 "freetype2 harfbuzz" -lSDL2_ttf "-I\${includedir}/SDL2"
 }
 
 build_sdl2_image() {
@@ -260,6 +299,7 @@ build_sdl2_image() {
         -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_BACKEND_WIC=OFF \
         -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
         -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+    write_pc SDL2_image "$(upstream_version "$(source_dir libsdl2-image)")" sdl2 "libpng libjpeg" -lSDL2_image "-I\${includedir}/SDL2"
 }
 
 build_jbig2dec() {
@@ -271,7 +311,9 @@ build_jbig2dec() {
     for c in jbig2_arith jbig2_arith_int jbig2_arith_iaid jbig2_huffman jbig2_hufftab \
         jbig2_segment jbig2_page jbig2_symbol_dict jbig2_text jbig2_halftone jbig2_generic \
         jbig2_refinement jbig2_mmr jbig2_image jbig2; do
-        "${NICE[@]}" "$CC" $CFLAGS -c "$src/$c.c" -o "$src/$c.o"
+        # jbig2.h defines inline away when it is no macro, which turns the C runtime's
+        # inline functions into definitions in every object; as a macro it stays.
+        "${NICE[@]}" "$CC" $CFLAGS -Dinline=inline -c "$src/$c.c" -o "$src/$c.o"
         objs+=("$src/$c.o")
     done
     rm -f "$src/libjbig2dec.a"
@@ -291,6 +333,9 @@ build_mupdf() {
     # (the theory documents embed theirs). The helper libraries come from the prefix.
     local src
     src=$(fresh_copy mupdf mupdf)
+    # Without the HTML reader MuPDF needs no HTML5 parser (Gumbo, whose source package this
+    # archive does not serve); the patch leaves its one use out.
+    patch -d "$src" -p1 <"$HERE/mupdf-without-gumbo.patch"
     local features="-DFZ_ENABLE_JS=0 -DFZ_ENABLE_ICC=0 -DFZ_ENABLE_XPS=0 -DFZ_ENABLE_SVG=0
         -DFZ_ENABLE_CBZ=0 -DFZ_ENABLE_IMG=0 -DFZ_ENABLE_HTML=0 -DFZ_ENABLE_EPUB=0
         -DFZ_ENABLE_OCR_OUTPUT=0 -DFZ_ENABLE_DOCX_OUTPUT=0 -DFZ_ENABLE_ODT_OUTPUT=0
