@@ -22,7 +22,7 @@ DISPLAY_NUMBER=${KELVARIUM_XVFB_DISPLAY:-68}
 
 # Where to click at 1366x768: the menu's demo and theory buttons.
 DEMO_BUTTON=${DEMO_BUTTON:-683,330}
-THEORY_BUTTON=${THEORY_BUTTON:-683,420}
+THEORY_BUTTON=${THEORY_BUTTON:-683,476}
 
 # A configuration in Russian and both tours done, in the folder $1.
 seed_config() {
