@@ -1,4 +1,5 @@
 # Project commands: make deps | run | test | test-sanitize | fuzz | package | bench | theory | theory-data | format | clean
+# Windows, cross-built here: make windows-deps | windows | test-windows (see the README)
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -20,6 +21,7 @@ PACKAGES := g++ make cmake pkg-config \
 	fonts-roboto python3 parallel
 
 .PHONY: deps configure build build-all run test sanitize-build test-sanitize fuzz package bench theory theory-data format clean
+.PHONY: windows-deps windows test-windows
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -79,6 +81,28 @@ theory:
 # Re-measures the numbers the theory documents quote (docs/theory/data) with kelvarium-lab.
 theory-data: build
 	@python3 tools/theory_data.py --lab $(BUILD_DIR)/kelvarium-lab --jobs $(JOBS)
+
+# --- Windows -------------------------------------------------------------------------------
+# Debian's MinGW-w64 cross compiler, wine to run what it builds, NSIS for the installer; the
+# libraries are cross-built from Debian's source packages into a prefix under
+# ~/.cache/kelvarium/mingw64 (tools/windows/build-deps.sh). None of this is needed by the
+# targets above.
+WIN_DIR ?= build-win
+WINDOWS_PACKAGES := $(PACKAGES) g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+	mingw-w64-tools wine wine64 nsis meson ninja-build dpkg-dev xvfb xdotool \
+	fonts-roboto-unhinted
+
+windows-deps:
+	@tools/install_deps.sh $(WINDOWS_PACKAGES)
+	@JOBS=$(JOBS) tools/windows/build-deps.sh
+
+# The programs, BUILD/Kelvarium-<version>-portable.zip and BUILD/Kelvarium-<version>-setup.exe.
+windows: windows-deps
+	@JOBS=$(JOBS) tools/windows/build.sh $(WIN_DIR)
+
+# The test suite under wine, then the installer and the installed program under Xvfb.
+test-windows: windows
+	@JOBS=$(JOBS) tools/windows/test.sh $(WIN_DIR)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

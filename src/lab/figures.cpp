@@ -1,7 +1,9 @@
 #include "lab/figures.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <plplot.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 constexpr int WIDTH_PX = 960;
 constexpr int PANEL_HEIGHT_PX = 420;
 
@@ -197,6 +200,7 @@ void draw_file(const char* device, const fs::path& file, const std::vector<Panel
         draw_panel(panel);
     plend1();
 }
+#endif  // !_WIN32
 
 }  // namespace
 
@@ -223,6 +227,17 @@ Curve line_curve(std::vector<double> x, std::vector<double> y, Curve::Style styl
     return c;
 }
 
+#ifdef _WIN32
+// The Windows build has no PLplot: the lab writes its tables, and the figures need the Linux build.
+bool figure_devices_available() {
+    return false;
+}
+
+void save_figure(const fs::path& stem, const std::vector<Panel>&) {
+    throw std::runtime_error("no figure drawn (" + path_to_utf8(stem.filename()) +
+                             "): the Windows build draws no figures; they need the Linux build");
+}
+#else
 bool figure_devices_available() {
     static const bool available = devices_present();
     return available;
@@ -260,5 +275,7 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
         write_file_atomic(file, bytes);
     }
 }
+
+#endif  // _WIN32
 
 }  // namespace kelvarium::lab

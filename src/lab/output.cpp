@@ -6,6 +6,9 @@
 
 #include "lab/figures.h"
 #include "lab/options.h"
+#ifdef _WIN32
+#include "platform/files.h"
+#endif
 
 namespace kelvarium::lab {
 
@@ -76,10 +79,17 @@ std::string error_text(const std::exception& e) {
 }
 
 void report_missing_devices(const fs::path& folder) {
+#ifdef _WIN32
+    std::fprintf(stderr,
+                 "Error: no figures drawn: the Windows build of kelvarium-lab draws no figures; "
+                 "they need the Linux build. The tables are in %s.\n",
+                 path_to_utf8(folder).c_str());
+#else
     std::fprintf(stderr,
                  "Error: no figures drawn: PLplot has no SVG and PNG devices; install the package "
                  "%s. The tables are in %s.\n",
                  FIGURE_DEVICES_PACKAGE, folder.string().c_str());
+#endif
 }
 
 }  // namespace kelvarium::lab

@@ -1,11 +1,27 @@
 #include "platform/files.h"
 
 #include <SDL.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
+
+#include <cstring>
+#include <optional>
+#else
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +45,26 @@ namespace {
 }  // namespace
 
 DataFileError::DataFileError(const fs::path& file, const std::string& problem)
-    : std::runtime_error(file.string() + ": " + problem), file_(file) {}
+    : std::runtime_error(path_to_utf8(file) + ": " + problem), file_(file) {}
+
+std::string path_to_utf8(const fs::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+fs::path path_from_utf8(std::string_view text) {
+#ifdef _WIN32
+    return fs::path(std::u8string(text.begin(), text.end()));
+#else
+    return fs::path(text);
+#endif
+}
+
+#ifndef _WIN32
 
 namespace {
 
@@ -94,27 +129,6 @@ std::string read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
     }
     text.resize(done);
     return text;
-}
-
-std::string read_text_file(const fs::path& file) {
-    return read_regular_file(file, MAX_TEXT_FILE_BYTES);
-}
-
-fs::path resolve_links(const fs::path& file) {
-    // As many links as the system itself follows before it gives up.
-    constexpr int MAX_LINKS = 40;
-    fs::path at = file;
-    for (int i = 0; i < MAX_LINKS; ++i) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(at, ec)))
-            return at;
-        const fs::path target = fs::read_symlink(at, ec);
-        if (ec)
-            throw fs::filesystem_error("cannot follow link", at, ec);
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
-    throw fs::filesystem_error("cannot follow link", file,
-                               std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 namespace {
@@ -271,6 +285,289 @@ fs::path executable_directory() {
         return fs::weakly_canonical(dir);
     }
     return fs::current_path();
+}
+
+#else  // _WIN32
+
+// Windows: every path goes to the system as UTF-16 (the _w functions of the C runtime and the
+// W functions of the system), so that folders named in any script work; a path is never
+// passed through the narrow code page.
+
+namespace {
+
+// The C runtime's descriptors; it maps the system's errors to errno values.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::_close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool close() { return ::_close(std::exchange(fd_, -1)) == 0; }
+
+  private:
+    int fd_;
+};
+
+// The errno value closest to a system error code, for the few the file functions meet.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return EINVAL;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        default:
+            return EIO;
+    }
+}
+
+bool is_regular(unsigned short mode) {
+    return (mode & _S_IFMT) == _S_IFREG;
+}
+
+DataFileError too_large(const fs::path& file, std::uintmax_t max_bytes) {
+    return DataFileError(
+        file, "larger than the " + std::to_string(max_bytes >> 20) + " MB such a file may have");
+}
+
+}  // namespace
+
+std::string read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
+    // Looked at before opening, since opening a device (CON, a pipe) may itself do something;
+    // and again on the open file.
+    struct _stat64 info {};
+    if (::_wstat64(file.c_str(), &info) == 0 && !is_regular(info.st_mode))
+        throw DataFileError(file, "not a regular file");
+    const FileDescriptor in(::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    if (in.get() < 0)
+        throw_errno("cannot open file", file);
+    if (::_fstat64(in.get(), &info) != 0)
+        throw_errno("cannot read file", file);
+    if (!is_regular(info.st_mode))
+        throw DataFileError(file, "not a regular file");
+    if (std::uintmax_t(info.st_size) > max_bytes)
+        throw too_large(file, max_bytes);
+    std::string text(std::size_t(info.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        // A file that grows while it is read is read up to one byte past the cap.
+        if (done == text.size())
+            text.resize(
+                std::min<std::uintmax_t>(max_bytes + 1, text.size() + 4096 + text.size() / 2));
+        const unsigned chunk = unsigned(std::min<std::size_t>(text.size() - done, 1u << 30));
+        const int n = ::_read(in.get(), text.data() + done, chunk);
+        if (n == 0)
+            break;
+        if (n < 0)
+            throw_errno("cannot read file", file);
+        done += std::size_t(n);
+        if (done > max_bytes)
+            throw too_large(file, max_bytes);
+    }
+    text.resize(done);
+    return text;
+}
+
+namespace {
+
+FileDescriptor create_temporary_beside(const fs::path& file, fs::path& name) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%08x", static_cast<unsigned long>(GetCurrentProcessId()),
+                      unsigned(entropy()) ^ counter.fetch_add(1));
+        name = file;
+        name += suffix;
+        const int fd = ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                _S_IREAD | _S_IWRITE);
+        if (fd >= 0)
+            return FileDescriptor(fd);
+        if (errno != EEXIST)
+            throw_errno("cannot create file", name);
+    }
+    throw fs::filesystem_error("cannot create file", file,
+                               std::make_error_code(std::errc::file_exists));
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(text.size() - done, 1u << 30));
+        const int n = ::_write(fd, text.data() + done, chunk);
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool process_has_ended(unsigned long pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+}
+
+void remove_abandoned_temporaries(const fs::path& file, const fs::path& folder) {
+    const std::wstring prefix = file.filename().wstring() + L".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::wstring name = it->path().filename().wstring();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const unsigned long pid = std::wcstoul(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && process_has_ended(pid)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text, unsigned) {
+    const fs::path file = resolve_links(link_or_file);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (file.has_parent_path())
+        fs::create_directories(folder);
+    fs::path tmp;
+    FileDescriptor out = create_temporary_beside(file, tmp);
+    const auto fail = [&](const char* what) {
+        const int saved_errno = errno ? errno : EIO;
+        out.close();
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        errno = saved_errno;
+        throw_errno(what, tmp);
+    };
+    if (!write_all(out.get(), text))
+        fail("cannot write file");
+    // _commit is FlushFileBuffers: the content is on the disk before the name points at it.
+    if (::_commit(out.get()) != 0 || !out.close())
+        fail("cannot write file");
+    // One step, and with MOVEFILE_WRITE_THROUGH the rename itself is on the disk when it returns.
+    if (!MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const int error = errno_of(GetLastError());
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw fs::filesystem_error("cannot replace file", file,
+                                   std::error_code(error, std::generic_category()));
+    }
+    remove_abandoned_temporaries(file, folder);
+}
+
+AppendResult append_to_regular_file(const fs::path& file, const std::string& text) {
+    struct _stat64 info {};
+    if (::_wstat64(file.c_str(), &info) == 0 && !is_regular(info.st_mode))
+        return AppendResult::NotARegularFile;
+    const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return AppendResult::Failed;
+    if (::_fstat64(fd, &info) != 0 || !is_regular(info.st_mode)) {
+        ::_close(fd);
+        return AppendResult::NotARegularFile;
+    }
+    const bool ok = write_all(fd, text);
+    return (::_close(fd) == 0) && ok ? AppendResult::Written : AppendResult::Failed;
+}
+
+namespace {
+
+std::optional<fs::path> wide_env(const char* variable) {
+    const std::wstring name(variable, variable + std::strlen(variable));
+    if (const wchar_t* value = ::_wgetenv(name.c_str()); value && *value)
+        return fs::path(value);
+    return std::nullopt;
+}
+
+std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
+    PWSTR folder = nullptr;
+    std::optional<fs::path> result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder)) && folder)
+        result = fs::path(folder);
+    CoTaskMemFree(folder);
+    return result;
+}
+
+}  // namespace
+
+fs::path home_directory() {
+    if (auto home = wide_env("USERPROFILE"))
+        return *home;
+    if (auto home = known_folder(FOLDERID_Profile))
+        return *home;
+    return fs::current_path();
+}
+
+fs::path env_path_or(const char* variable, const fs::path& fallback) {
+    if (auto value = wide_env(variable))
+        return *value;
+    return fallback;
+}
+
+fs::path executable_directory() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (n == 0)
+            return fs::current_path();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+#endif  // _WIN32
+
+std::string read_text_file(const fs::path& file) {
+    return read_regular_file(file, MAX_TEXT_FILE_BYTES);
+}
+
+fs::path resolve_links(const fs::path& file) {
+    // As many links as the system itself follows before it gives up.
+    constexpr int MAX_LINKS = 40;
+    fs::path at = file;
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            throw fs::filesystem_error("cannot follow link", at, ec);
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    throw fs::filesystem_error("cannot follow link", file,
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 }  // namespace kelvarium

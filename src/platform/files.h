@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kelvarium {
 
@@ -73,5 +74,11 @@ std::filesystem::path env_path_or(const char* variable, const std::filesystem::p
 
 // The folder that holds the running executable, symbolic links resolved.
 std::filesystem::path executable_directory();
+
+// A path as UTF-8 text, and back. The program's texts are UTF-8; on Windows a path's own
+// narrow form is in the system's code page, which cannot hold every name (a folder named in
+// Cyrillic on a Western system), so paths cross into and out of texts through these.
+std::string path_to_utf8(const std::filesystem::path& path);
+std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace kelvarium

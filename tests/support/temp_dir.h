@@ -2,7 +2,11 @@
 // contents when the object goes away.
 #pragma once
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +20,15 @@ namespace kelvarium::testing {
 class TempDir {
   public:
     explicit TempDir(const std::string& label = "kelvarium") {
+#ifdef _WIN32
+        // Windows has no mkdtemp; the folder is made under its wide name.
+        std::random_device entropy;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("kelvarium-" + label + "-" + std::to_string(entropy()));
+        } while (!std::filesystem::create_directory(path_));
+        return;
+#endif
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("kelvarium-" + label + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
