@@ -153,6 +153,23 @@ class CachedText {
     Image image_;
 };
 
+// A cached text on a rounded backing, composed into one image so that a frame lays it over with a
+// single blit; composed again when the text, its colours or the font change.
+class BackedText {
+  public:
+    // The image is the text's size widened by `pad` on each side.
+    const Image& get(const Font& font, std::string_view text, Color color, Color backing, int pad,
+                     double radius);
+
+  private:
+    CachedText text_;
+    cairo_surface_t* composed_from_ = nullptr;
+    Color backing_;
+    int pad_ = -1;
+    double radius_ = -1.0;
+    Image image_;
+};
+
 // The pointer as polled after the event queue: its position and the state of its buttons
 // (SDL_BUTTON masks).
 struct PointerState {
@@ -358,7 +375,7 @@ class DemoScreen : public ResponsiveScreen {
     CachedText time_units_text_;
     CachedText trail_message_;
     CachedText profile_message_;
-    std::vector<CachedText> profile_label_texts_;
+    std::vector<BackedText> profile_labels_;
     std::array<CachedText, 2> legend_texts_;
     Image legend_bar_;
     // How far the hit counters reach in from the box's sides, as last drawn.

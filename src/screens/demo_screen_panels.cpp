@@ -113,6 +113,23 @@ const Image& CachedText::get(const Font& font, std::string_view text, Color colo
     return image_;
 }
 
+const Image& BackedText::get(const Font& font, std::string_view text, Color color, Color backing,
+                             int pad, double radius) {
+    const Image& label = text_.get(font, text, color);
+    if (image_.empty() || label.surface() != composed_from_ || !(backing == backing_) ||
+        pad != pad_ || radius != radius_) {
+        composed_from_ = label.surface();
+        backing_ = backing;
+        pad_ = pad;
+        radius_ = radius;
+        image_ = Image(label.width() + 2 * pad, label.height());
+        Painter painter(image_);
+        painter.fill_rounded_rect({0, 0, image_.width(), image_.height()}, backing, radius);
+        painter.blit(label, {pad, 0});
+    }
+    return image_;
+}
+
 void DemoScreen::_update_screen() {
     screen = app.screen;
     // The view covers its box and the frame around it with opaque colours, which hides that part

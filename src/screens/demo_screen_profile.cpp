@@ -58,19 +58,20 @@ void DemoScreen::_draw_profile_labels(Painter& painter) {
             std::string text = tick_label(scale.ticks.values[i], scale.ticks.decimals, mark);
             if (i + 1 == n)
                 text += " " + unit;
-            if (profile_label_texts_.size() <= used)
-                profile_label_texts_.resize(used + 1);
-            const Image& label = profile_label_texts_[used++].get(font, text, color);
+            if (profile_labels_.size() <= used)
+                profile_labels_.resize(used + 1);
+            const int pad = u / 4;
+            const Image& label = profile_labels_[used++].get(font, text, color, PROFILE_LABEL_BACKING,
+                                                             pad, std::max(2, u / 3));
+            const int text_width = label.width() - 2 * pad;
             const int gap = scale.tick_length + u / 2;
             const int x =
-                scale.tick_side < 0 ? scale.column - gap - label.width() : scale.column + 1 + gap;
-            const IntRect box{x - u / 4, scale.tick_rows[i] - label.height() / 2,
-                              label.width() + u / 2, label.height()};
-            painter.fill_rounded_rect(box, PROFILE_LABEL_BACKING, std::max(2, u / 3));
-            painter.blit(label, {x, box.y});
+                scale.tick_side < 0 ? scale.column - gap - text_width : scale.column + 1 + gap;
+            const int y = scale.tick_rows[i] - label.height() / 2;
+            painter.blit(label, {x - pad, y});
             if (layout_report)
                 layout_report->caption(name + " " + std::to_string(i),
-                                       {x, box.y, label.width(), label.height()}, area, px);
+                                       {x, y, text_width, label.height()}, area, px);
         }
     };
     label_scale(overlay.temperature, "K", PROFILE_TEMPERATURE_COLOR, "temperature mark");

@@ -21,7 +21,7 @@ constexpr int CURVE_PIECES = 8;
 // Points of the line in one part of the layer laid over the frame.
 constexpr std::size_t TILE_POINTS = 2 * CURVE_PIECES;
 // Frames between two drawings of the lines into their layer.
-constexpr int PROFILE_REDRAW_FRAMES = 6;
+constexpr int PROFILE_REDRAW_FRAMES = 12;
 // Room, in pixels at the reference size, that a scale wants per interval between its numbers.
 constexpr double ROOM_PER_TEMPERATURE_STEP = 40.0;
 constexpr double ROOM_PER_DENSITY_STEP = 60.0;
@@ -179,7 +179,7 @@ void Demo::_draw_profile(Painter& painter) {
 
     // Everything is drawn into a layer of the viewport's size when it changes, the lines a few
     // times a second, and the parts of the layer that hold something are laid over every frame:
-    // a window of five time units hardly moves in a tenth of a second, and a long anti-aliased
+    // a window of five time units hardly moves in a fifth of a second, and a long anti-aliased
     // line costs far more to draw than to lay over.
     const Size size{std::max(1, width), std::max(1, height)};
     const bool fresh =
