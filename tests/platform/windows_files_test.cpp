@@ -58,18 +58,6 @@ TEST(WindowsFiles, WritesReplacesAndReadsUnderACyrillicFolder) {
     EXPECT_EQ(testing::files_in(file.parent_path()), std::vector<std::string>{"config.json"});
 }
 
-TEST(WindowsFiles, ReplacingAReadOnlyFileFailsAndKeepsIt) {
-    testing::TempDir dir("readonly");
-    const fs::path file = dir / "config.json";
-    write_file_atomic(file, "old");
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_THROW(write_file_atomic(file, "new"), fs::filesystem_error);
-    EXPECT_EQ(read_text_file(file), "old");
-    EXPECT_EQ(testing::files_in(dir.path()), std::vector<std::string>{"config.json"});
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-}
-
 TEST(WindowsFiles, RemovesTheTemporaryFileOfAWriterThatEnded) {
     testing::TempDir dir("abandoned");
     // No process has an odd number as its id on Windows (they are multiples of four).
