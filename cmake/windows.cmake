@@ -48,7 +48,9 @@ set_source_files_properties(${KELVARIUM_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEP
 # Every other test is built, and the list's "test" lines are skipped when the suite runs.
 function(kelvarium_windows_test_sources sources_var)
   set(sources ${${sources_var}})
-  file(STRINGS ${CMAKE_SOURCE_DIR}/tools/windows/linux-only-tests.txt lines REGEX "^file ")
+  set(list ${CMAKE_SOURCE_DIR}/tools/windows/linux-only-tests.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} lines REGEX "^file ")
   foreach(line ${lines})
     string(REGEX REPLACE "^file +([^ ]+) .*" "\\1" file "${line}")
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${file})

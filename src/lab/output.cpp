@@ -6,9 +6,6 @@
 
 #include "lab/figures.h"
 #include "lab/options.h"
-#ifdef _WIN32
-#include "platform/files.h"
-#endif
 
 namespace kelvarium::lab {
 
@@ -83,7 +80,7 @@ void report_missing_devices(const fs::path& folder) {
     std::fprintf(stderr,
                  "Error: no figures drawn: the Windows build of kelvarium-lab draws no figures; "
                  "they need the Linux build. The tables are in %s.\n",
-                 path_to_utf8(folder).c_str());
+                 reinterpret_cast<const char*>(folder.u8string().c_str()));
 #else
     std::fprintf(stderr,
                  "Error: no figures drawn: PLplot has no SVG and PNG devices; install the package "

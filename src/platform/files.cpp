@@ -398,12 +398,14 @@ FileDescriptor create_temporary_beside(const fs::path& file, fs::path& name) {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%08x", static_cast<unsigned long>(GetCurrentProcessId()),
+        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%08x",
+                      static_cast<unsigned long>(GetCurrentProcessId()),
                       unsigned(entropy()) ^ counter.fetch_add(1));
         name = file;
         name += suffix;
-        const int fd = ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
+        const int fd =
+            ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                     _S_IREAD | _S_IWRITE);
         if (fd >= 0)
             return FileDescriptor(fd);
         if (errno != EEXIST)
@@ -473,7 +475,8 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text, un
     if (::_commit(out.get()) != 0 || !out.close())
         fail("cannot write file");
     // One step, and with MOVEFILE_WRITE_THROUGH the rename itself is on the disk when it returns.
-    if (!MoveFileExW(tmp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(tmp.c_str(), file.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int error = errno_of(GetLastError());
         std::error_code ignored;
         fs::remove(tmp, ignored);
@@ -487,8 +490,9 @@ AppendResult append_to_regular_file(const fs::path& file, const std::string& tex
     struct _stat64 info {};
     if (::_wstat64(file.c_str(), &info) == 0 && !is_regular(info.st_mode))
         return AppendResult::NotARegularFile;
-    const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(file.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return AppendResult::Failed;
     if (::_fstat64(fd, &info) != 0 || !is_regular(info.st_mode)) {

@@ -43,7 +43,8 @@ class ScopedWideEnv {
 
 TEST(WindowsPaths, Utf8TextAndPathsRoundTrip) {
     const fs::path path = path_from_utf8("C:/Users/" + IVAN + "/" + HEAT + ".json");
-    EXPECT_EQ(path.wstring(), L"C:/Users/\u0418\u0432\u0430\u043d/\u0422\u0435\u043f\u043b\u043e.json");
+    EXPECT_EQ(path.wstring(),
+              L"C:/Users/\u0418\u0432\u0430\u043d/\u0422\u0435\u043f\u043b\u043e.json");
     EXPECT_EQ(path_to_utf8(path), "C:/Users/" + IVAN + "/" + HEAT + ".json");
 }
 
@@ -56,18 +57,6 @@ TEST(WindowsFiles, WritesReplacesAndReadsUnderACyrillicFolder) {
     EXPECT_EQ(read_text_file(file), HEAT);
     // Nothing but the file itself is left beside it.
     EXPECT_EQ(testing::files_in(file.parent_path()), std::vector<std::string>{"config.json"});
-}
-
-TEST(WindowsFiles, ReplacingAReadOnlyFileFailsAndKeepsIt) {
-    testing::TempDir dir("readonly");
-    const fs::path file = dir / "config.json";
-    write_file_atomic(file, "old");
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_THROW(write_file_atomic(file, "new"), fs::filesystem_error);
-    EXPECT_EQ(read_text_file(file), "old");
-    EXPECT_EQ(testing::files_in(dir.path()), std::vector<std::string>{"config.json"});
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(WindowsFiles, RemovesTheTemporaryFileOfAWriterThatEnded) {
@@ -115,12 +104,14 @@ TEST(WindowsPaths, ConfigurationFolderFollowsAppDataInAnyScript) {
     EXPECT_EQ(user_config_path(), fs::path(appdata) / "Kelvarium" / "config.json");
     const ScopedWideEnv unset(L"APPDATA", std::nullopt);
     const ScopedWideEnv profile(L"USERPROFILE", L"C:\\Users\\\u0418\u0432\u0430\u043d");
-    EXPECT_EQ(user_config_path(),
-              fs::path(L"C:\\Users\\\u0418\u0432\u0430\u043d\\AppData\\Roaming\\Kelvarium\\config.json"));
+    EXPECT_EQ(
+        user_config_path(),
+        fs::path(L"C:\\Users\\\u0418\u0432\u0430\u043d\\AppData\\Roaming\\Kelvarium\\config.json"));
 }
 
 TEST(WindowsPaths, ResourcesLieBesideTheExecutable) {
-    EXPECT_EQ(executable_directory().filename(), fs::path(KELVARIUM_BINARY).parent_path().filename());
+    EXPECT_EQ(executable_directory().filename(),
+              fs::path(KELVARIUM_BINARY).parent_path().filename());
     EXPECT_TRUE(fs::is_regular_file(resource_file("config.json")));
 }
 

@@ -84,6 +84,9 @@ class LayoutCheckTest : public ::testing::TestWithParam<LayoutCase> {
     static void SetUpTestSuite() {
         config_home_ = std::make_unique<TempDir>("layout-check");
         setenv("XDG_CONFIG_HOME", config_home_->path().c_str(), 1);
+#ifdef _WIN32
+        setenv("APPDATA", config_home_->path().c_str(), 1);  // the configuration folder on Windows
+#endif
         override_resource_root(std::nullopt);
         reset_shared_state();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

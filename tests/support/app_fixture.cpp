@@ -14,6 +14,9 @@ void reset_shared_state() {
 void AppTest::SetUp() {
     config_home = std::make_unique<TempDir>("config");
     setenv("XDG_CONFIG_HOME", config_home->path().c_str(), 1);
+#ifdef _WIN32
+    setenv("APPDATA", config_home->path().c_str(), 1);  // the configuration folder on Windows
+#endif
     override_resource_root(std::nullopt);
     reset_shared_state();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -27,13 +27,13 @@ class TempDir {
             path_ = std::filesystem::temp_directory_path() /
                     ("kelvarium-" + label + "-" + std::to_string(entropy()));
         } while (!std::filesystem::create_directory(path_));
-        return;
-#endif
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("kelvarium-" + label + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -44,8 +44,19 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
+#ifdef _WIN32
+    // A path's own text is wide there, and a path does not turn into a std::string.
+    std::filesystem::path operator/(const std::filesystem::path& n) const {
+        return path_ / n;
+    }
+#else
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / name;
+    }
+#endif
 
   private:
     std::filesystem::path path_;

@@ -37,7 +37,7 @@ USER_NAME=$(printf '\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd')  # Иван
 export WINEPREFIX=$WIN_BUILD/wine-shots
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     USER=$USER_NAME "$WINE" wineboot --init >/dev/null 2>&1
-    wineserver --wait
+    wineserver --wait || true
 fi
 USER=$USER_NAME "$WINE" "$(ls "$WIN_BUILD"/Kelvarium-*-setup.exe)" /S /CurrentUser
 wineserver --wait
@@ -49,7 +49,7 @@ run_both() {
     seed_config "$WINEPREFIX/drive_c/users/$USER_NAME/AppData/Roaming/Kelvarium"
     USER=$USER_NAME python3 "$HERE/xvfb_run.py" --display "$DISPLAY_NUMBER" --size 1366x768 \
         --shots "$OUT/windows" --wine "$WINE" --program "$PROGRAM" "$@"
-    wineserver --wait
+    wineserver --wait || true
     seed_config "$LINUX_CONFIG/Kelvarium"
     XDG_CONFIG_HOME=$LINUX_CONFIG python3 "$HERE/xvfb_run.py" --display "$DISPLAY_NUMBER" \
         --size 1366x768 --shots "$OUT/linux" --native "$LINUX_BUILD/kelvarium" "$@"

@@ -122,9 +122,11 @@ class Display:
         self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
         self.x.XFlush(self.dpy)
 
-    def __del__(self):
-        if getattr(self, "dpy", None):
+    def close(self):
+        # Before the server goes: Xlib ends the process when its server vanishes under it.
+        if self.dpy:
             self.x.XCloseDisplay(self.dpy)
+            self.dpy = None
 
 
 def screen_signature(fb):
@@ -217,13 +219,14 @@ def main():
         x = Display(display)
         for w in windows:
             x.close_window(w)
+        x.close()
         log("asked the window to close")
         status = program.wait(timeout=CLOSE_TIMEOUT)
         log(f"the program ended with status {status}")
         program = None
     except (RuntimeError, subprocess.TimeoutExpired) as e:
         log(f"failed: {e}")
-        status = status or 1
+        status = 1
     finally:
         if program is not None and program.poll() is None:
             program.kill()
