@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/json.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace kelvarium::lab {
@@ -31,29 +32,10 @@ using testing::TempDir;
 // `input`, when given, becomes its standard input.
 pid_t start(const std::vector<std::string>& args, const fs::path& logs,
             const std::string& program = KELVARIUM_LAB_BINARY, int input = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (input >= 0)
-            dup2(input, 0);
-        const int out = open((logs / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open((logs / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    return testing::start_program(program, args, logs / "stdout", logs / "stderr", input);
 }
 
-int wait_status(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::wait_status;
 
 std::string read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,141 +1,20 @@
-// The live temperature profile over the gas: the same numbers as the lab's profiles of the same
-// gas, a window that starts afresh when the gas changes, and a line drawn where the numbers say.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The live temperature profile over the gas: a window that starts afresh when the gas changes,
+// and a line drawn where the numbers say (its numbers against the lab's: demo_profile_lab_test).
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/numbers.h"
-#include "support/temp_dir.h"
 #include "view/demo_fixture.h"
 
 namespace kelvarium {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::DemoTest;
-using testing::TempDir;
 
 using DemoProfileTest = DemoTest;
-
-// Runs the lab with `args`; returns its exit status.
-int run_lab(const std::vector<std::string>& args, const fs::path& logs) {
-    const std::string program = KELVARIUM_LAB_BINARY;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open((logs / "lab.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-struct LabStrip {
-    double temperature = 0.0;
-    double density = 0.0;
-};
-
-// The strips of the lab's profiles.csv: x, temperature, its error, density, its error.
-std::vector<LabStrip> read_profiles(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    std::vector<LabStrip> strips;
-    while (std::getline(in, line)) {
-        std::vector<double> cells;
-        std::istringstream row(line);
-        for (std::string cell; std::getline(row, cell, ',');)
-            cells.push_back(std::stod(cell));
-        if (cells.size() == 5)
-            strips.push_back({cells[1], cells[3]});
-    }
-    return strips;
-}
-
-std::string exact(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
-}
-
-TEST_F(DemoProfileTest, TheDrawnProfileIsTheLabsProfileOfTheSameGas) {
-    // The lab starts its gas at the walls' mean temperature; so does the demo here.
-    constexpr std::uint64_t SEED = 4242;
-    // The window first: building the application draws from the generator too.
-    make_app({800, 600});
-    Random::shared().seed(SEED);
-    Json params = default_params();
-    params["T_left"] = 1400.0;
-    params["T_right"] = 300.0;
-    params["T"] = 850.0;
-    params["r"] = 200;
-    Demo& view = make_demo(params, Json(), {40, 40}, {480, 300}, {800, 600});
-    view.set_profile_mode(ProfileMode::temperature_and_density);
-
-    // 20 time units at the base step: 33 335 frames of one step. The window then holds the
-    // samples of steps 25 005 … 33 335, every fifth, which are the lab's samples after a
-    // warm-up of 25 000 steps (15 time units) and a measurement of 8 335 (5.001).
-    const double dt = view.simulation.dt();
-    ASSERT_DOUBLE_EQ(dt, TIME_STEP);
-    for (int frame = 0; frame < 33335; ++frame)
-        view.draw_check(record);
-    const MovingProfile& live = view.profile();
-    ASSERT_EQ(live.samples(), 1667u);
-
-    TempDir out("profile-lab");
-    const int status = run_lab({"run",
-                                "--T-left",
-                                "1400",
-                                "--T-right",
-                                "300",
-                                "--particles",
-                                "200",
-                                "--size-scale",
-                                "1.3",
-                                "--box-width",
-                                exact(view.simulation.get_box_width()),
-                                "--speed",
-                                "1",
-                                "--warmup",
-                                "15",
-                                "--time",
-                                "5.001",
-                                "--seed",
-                                std::to_string(SEED),
-                                "--bins",
-                                std::to_string(PROFILE_BINS),
-                                "-q",
-                                "-o",
-                                (out.path() / "run").string()},
-                               out.path());
-    ASSERT_EQ(status, 0) << std::ifstream(out.path() / "lab.log").rdbuf();
-    const std::vector<LabStrip> lab = read_profiles(out.path() / "run" / "profiles.csv");
-    ASSERT_EQ(lab.size(), std::size_t(PROFILE_BINS));
-    for (int i = 0; i < PROFILE_BINS; ++i) {
-        // The lab writes nine significant digits.
-        EXPECT_NEAR(live.temperature(i), lab[i].temperature, 1e-8 * lab[i].temperature) << i;
-        EXPECT_NEAR(live.density(i), lab[i].density, 1e-8 * lab[i].density) << i;
-    }
-    // And the gas has the shape of the lesson: hot on the left, cold on the right.
-    EXPECT_GT(live.temperature(0), live.temperature(PROFILE_BINS - 1) + 500.0);
-}
 
 TEST_F(DemoProfileTest, OffItSamplesNothingAndOnItStartsAfresh) {
     Demo& view = make_demo();
