@@ -506,10 +506,16 @@ def provenance(runs, lang):
     intro = {"en": "The experiments, each run by \\texttt{kelvarium-lab} with its own seed:",
              "ru": "Опыты; каждый запущен программой \\texttt{kelvarium-lab} со своим начальным "
                    "значением генератора:"}[lang]
-    lines = [intro, "{\\scriptsize\\raggedright\\begin{itemize}[leftmargin=*,itemsep=0pt]"]
+    # Each run's name in a column of its own, so that a command that wraps goes on under its
+    # own beginning.
+    width = max(len(name) for name, _ in runs) * 0.55 + 0.6
+    # Without character protrusion: a wrapped line that begins with "--" stays in its column.
+    lines = [intro, "{\\scriptsize\\raggedright\\microtypesetup{protrusion=false}\\begin{itemize}"
+             f"[leftmargin={width:.2f}em,labelwidth={width - 0.6:.2f}em,labelsep=0.6em,"
+             "align=left,itemsep=0pt]"]
     for name, args in runs:
         text = " ".join(args).replace("_", "\\_")
-        lines.append(f"\\item \\texttt{{{name}}}: \\texttt{{{text}}}")
+        lines.append(f"\\item[\\texttt{{{name}}}] \\texttt{{{text}}}")
     lines.append("\\end{itemize}}")
     return "\n".join(lines) + "\n"
 
