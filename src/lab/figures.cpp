@@ -246,7 +246,7 @@ bool figure_devices_available() {
 void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
     if (!figure_devices_available())
         throw std::runtime_error(std::string("PLplot has no SVG and PNG devices to draw ") +
-                                 stem.filename().string() + " with; install the package " +
+                                 path_to_utf8(stem.filename()) + " with; install the package " +
                                  FIGURE_DEVICES_PACKAGE);
     for (const auto& [device, extension] :
          {std::pair{"svgcairo", ".svg"}, std::pair{"pngcairo", ".png"}}) {
@@ -262,7 +262,7 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
         std::error_code ec;
         if (!fs::exists(drawing, ec) || fs::file_size(drawing, ec) == 0) {
             fs::remove(drawing, ec);
-            throw std::runtime_error("could not draw " + file.string());
+            throw std::runtime_error("could not draw " + path_to_utf8(file));
         }
         std::string bytes;
         try {

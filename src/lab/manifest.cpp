@@ -58,7 +58,8 @@ void write_manifest(const fs::path& folder, const Manifest& m) {
 Manifest read_manifest(const fs::path& folder) {
     const Json json = read_json_object_file(folder / MANIFEST_FILE);
     if (json.value("program", "") != PROGRAM)
-        throw std::runtime_error((folder / MANIFEST_FILE).string() + " is not " + PROGRAM + "'s");
+        throw std::runtime_error(path_to_utf8(folder / MANIFEST_FILE) + " is not " + PROGRAM +
+                                 "'s");
     Manifest m;
     try {
         m.command = json.at("command").get<std::vector<std::string>>();
@@ -71,7 +72,7 @@ Manifest read_manifest(const fs::path& folder) {
         m.version = json.at("version").get<std::string>();
         m.shard = json.value("shard", "");
     } catch (const Json::exception& e) {
-        throw std::runtime_error((folder / MANIFEST_FILE).string() + ": " + e.what());
+        throw std::runtime_error(path_to_utf8(folder / MANIFEST_FILE) + ": " + e.what());
     }
     return m;
 }

@@ -21,9 +21,9 @@ struct FoundShard {
 FoundShard read_shard_folder(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        throw BadArgument(folder.string() + " is not a folder");
+        throw BadArgument(path_to_utf8(folder) + " is not a folder");
     if (!fs::exists(folder / MANIFEST_FILE, ec))
-        throw BadArgument(folder.string() + " holds no " + MANIFEST_FILE +
+        throw BadArgument(path_to_utf8(folder) + " holds no " + MANIFEST_FILE +
                           ": not an output folder of kelvarium-lab sweep --shard");
     FoundShard found{folder, {}, {}};
     try {
@@ -32,9 +32,10 @@ FoundShard read_shard_folder(const fs::path& folder) {
         throw BadArgument(error_text(e));
     }
     if (found.manifest.shard.empty())
-        throw BadArgument(folder.string() + " holds no shard: its command ran without --shard");
+        throw BadArgument(path_to_utf8(folder) +
+                          " holds no shard: its command ran without --shard");
     if (found.manifest.status != "complete")
-        throw BadArgument(folder.string() + ": shard " + found.manifest.shard + " is " +
+        throw BadArgument(path_to_utf8(folder) + ": shard " + found.manifest.shard + " is " +
                           found.manifest.status + ", not complete; run it again before merging");
     try {
         found.record = read_shard(folder);
@@ -42,12 +43,13 @@ FoundShard read_shard_folder(const fs::path& folder) {
         throw BadArgument(e.what());
     }
     if (shard_text(found.record.shard) != found.manifest.shard)
-        throw BadArgument(folder.string() + ": the manifest names shard " + found.manifest.shard +
-                          ", " + SHARD_FILE + " shard " + shard_text(found.record.shard));
+        throw BadArgument(path_to_utf8(folder) + ": the manifest names shard " +
+                          found.manifest.shard + ", " + SHARD_FILE + " shard " +
+                          shard_text(found.record.shard));
     for (int i = 0; i < static_cast<int>(found.record.plan.values.size()); ++i)
         if (found.record.shard.holds(i) && !found.record.done.count(i))
-            throw BadArgument(folder.string() + ": point " + std::to_string(i + 1) + " of shard " +
-                              found.manifest.shard + " is missing");
+            throw BadArgument(path_to_utf8(folder) + ": point " + std::to_string(i + 1) +
+                              " of shard " + found.manifest.shard + " is missing");
     return found;
 }
 
@@ -61,10 +63,10 @@ std::string joined(const std::vector<std::string>& words) {
 // Refuses shards that are not the whole of one sweep, each once.
 void check_shards_agree(const std::vector<FoundShard>& shards) {
     const FoundShard& first = shards.front();
-    const std::string first_name = first.folder.string();
+    const std::string first_name = path_to_utf8(first.folder);
     std::map<int, fs::path> seen;
     for (const FoundShard& s : shards) {
-        const std::string name = s.folder.string();
+        const std::string name = path_to_utf8(s.folder);
         if (s.manifest.version != first.manifest.version)
             throw BadArgument(name + " was written by version " + s.manifest.version + ", " +
                               first_name + " by version " + first.manifest.version +
@@ -85,7 +87,7 @@ void check_shards_agree(const std::vector<FoundShard>& shards) {
         const auto [at, added] = seen.emplace(s.record.shard.index, s.folder);
         if (!added)
             throw BadArgument("shard " + s.manifest.shard +
-                              " is given twice: " + at->second.string() + " and " + name);
+                              " is given twice: " + path_to_utf8(at->second) + " and " + name);
     }
     std::string missing;
     for (int k = 0; k < first.record.shard.count; ++k)
@@ -100,13 +102,13 @@ void check_shards_agree(const std::vector<FoundShard>& shards) {
 int merge_command(const MergeOptions& m) {
     std::vector<FoundShard> shards;
     for (const std::string& folder : m.folders)
-        shards.push_back(read_shard_folder(folder));
+        shards.push_back(read_shard_folder(path_from_utf8(folder)));
     check_shards_agree(shards);
-    const fs::path folder = m.output;
+    const fs::path folder = path_from_utf8(m.output);
     std::error_code ec;
     for (const FoundShard& s : shards)
         if (fs::equivalent(folder, s.folder, ec))
-            throw BadArgument("the output folder " + folder.string() +
+            throw BadArgument("the output folder " + path_to_utf8(folder) +
                               " is one of the shards; merge into a folder of its own");
     const SweepPlan& plan = shards.front().record.plan;
     std::map<int, Summary> done;

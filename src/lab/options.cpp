@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "lab/tables.h"
+#include "platform/files.h"
 #include "platform/json.h"
 #include "shell/paths.h"
 #include "simulation/particles.h"
@@ -45,7 +46,7 @@ fs::path configuration_file() {
 double config_positive(const Json& config, const char* key, double fallback) {
     const double value = config_number(&config, key, fallback);
     if (!(value > 0.0) || !std::isfinite(value))
-        throw std::runtime_error(configuration_file().string() + ": \"" + key +
+        throw std::runtime_error(path_to_utf8(configuration_file()) + ": \"" + key +
                                  "\" must be a number above 0 (got " + format_number(value) + ")");
     return value;
 }

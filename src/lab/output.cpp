@@ -6,6 +6,7 @@
 
 #include "lab/figures.h"
 #include "lab/options.h"
+#include "platform/files.h"
 
 namespace kelvarium::lab {
 
@@ -15,16 +16,17 @@ void prepare_output(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        throw BadArgument("cannot create output folder " + folder.string() + ": " + ec.message());
+        throw BadArgument("cannot create output folder " + path_to_utf8(folder) + ": " +
+                          ec.message());
     if (!fs::is_directory(folder, ec))
-        throw BadArgument("output folder " + folder.string() + " is not a folder");
+        throw BadArgument("output folder " + path_to_utf8(folder) + " is not a folder");
     const fs::path probe = folder / ".kelvarium-lab-probe";
     {
         std::ofstream out(probe);
         out << "probe";
         if (!out.good()) {
             fs::remove(probe, ec);
-            throw BadArgument("cannot write to output folder " + folder.string());
+            throw BadArgument("cannot write to output folder " + path_to_utf8(folder));
         }
     }
     fs::remove(probe, ec);
@@ -70,7 +72,7 @@ std::string error_text(const std::exception& e) {
         const std::size_t bracket = what.find(" [");
         if (bracket != std::string::npos)
             what.erase(bracket);
-        return file->path1().string() + ": " + what;
+        return path_to_utf8(file->path1()) + ": " + what;
     }
     return e.what();
 }
@@ -80,12 +82,12 @@ void report_missing_devices(const fs::path& folder) {
     std::fprintf(stderr,
                  "Error: no figures drawn: the Windows build of kelvarium-lab draws no figures; "
                  "they need the Linux build. The tables are in %s.\n",
-                 reinterpret_cast<const char*>(folder.u8string().c_str()));
+                 path_to_utf8(folder).c_str());
 #else
     std::fprintf(stderr,
                  "Error: no figures drawn: PLplot has no SVG and PNG devices; install the package "
                  "%s. The tables are in %s.\n",
-                 FIGURE_DEVICES_PACKAGE, folder.string().c_str());
+                 FIGURE_DEVICES_PACKAGE, path_to_utf8(folder).c_str());
 #endif
 }
 

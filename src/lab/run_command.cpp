@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 int run_command(CommonOptions& o) {
     finish_options(o);
     check_settings(o.settings);
-    const fs::path folder = o.output;
+    const fs::path folder = path_from_utf8(o.output);
     prepare_output(folder);
     Record record(folder, o.command, o.settings);
 
@@ -45,7 +45,7 @@ int run_command(CommonOptions& o) {
     std::printf(
         "Files in %s: summary.csv timeseries.csv profiles.csv profiles.svg profiles.png "
         "flux.svg flux.png\n",
-        folder.string().c_str());
+        path_to_utf8(folder).c_str());
     // A Ctrl-C that came after the simulation ended found every file written: the results are
     // complete.
     return 0;

@@ -226,9 +226,9 @@ ShardRecord read_shard(const fs::path& folder) {
     try {
         return shard_from_json(read_json_object_file(file));
     } catch (const fs::filesystem_error& e) {
-        throw std::runtime_error(file.string() + ": " + e.code().message());
+        throw std::runtime_error(path_to_utf8(file) + ": " + e.code().message());
     } catch (const std::exception& e) {
-        throw std::runtime_error(file.string() + ": " + e.what());
+        throw std::runtime_error(path_to_utf8(file) + ": " + e.what());
     }
 }
 

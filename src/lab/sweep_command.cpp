@@ -53,12 +53,12 @@ int finish_sweep(const fs::path& folder, const SweepPlan& plan,
     record.end(partial ? "interrupted" : draw ? "complete" : "failed");
     if (interrupted().load() && partial) {
         std::fprintf(stderr, "Interrupted: %zu of %zu points finished; their rows are in %s.\n",
-                     done.size(), points.size(), (folder / "sweep.csv").string().c_str());
+                     done.size(), points.size(), path_to_utf8(folder / "sweep.csv").c_str());
         return EXIT_INTERRUPTED;
     }
     if (!draw)
         return EXIT_FAILED;
-    std::printf("Files in %s: sweep.csv%s sweep.svg sweep.png\n", folder.string().c_str(),
+    std::printf("Files in %s: sweep.csv%s sweep.svg sweep.png\n", path_to_utf8(folder).c_str(),
                 fit.valid ? " sweep_fit.csv" : "");
     return 0;
 }
@@ -108,7 +108,7 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     for (const int i : mine)
         to_run.push_back(points[i]);
 
-    const fs::path folder = o.output;
+    const fs::path folder = path_from_utf8(o.output);
     prepare_output(folder);
     Record record(folder, o.command, o.settings, shard ? shard_text(*shard) : "");
 
@@ -154,7 +154,7 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
         }
         std::fprintf(stderr,
                      "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
-                     done_rows, to_run.size(), (folder / "sweep.csv").string().c_str());
+                     done_rows, to_run.size(), path_to_utf8(folder / "sweep.csv").c_str());
         record.end("failed");
         return EXIT_FAILED;
     }
@@ -173,7 +173,8 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
         return interrupted().load() ? EXIT_INTERRUPTED : EXIT_FAILED;
     }
     std::printf("Shard %s: %zu of %zu points in %s; join the shards with kelvarium-lab merge.\n",
-                shard_text(*shard).c_str(), done.size(), points.size(), folder.string().c_str());
+                shard_text(*shard).c_str(), done.size(), points.size(),
+                path_to_utf8(folder).c_str());
     return 0;
 }
 
