@@ -17,8 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/files.h"
 #else
 #include <fontconfig/fontconfig.h>
 #endif
@@ -32,6 +30,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/painter.h"
 
 namespace kelvarium {
@@ -134,7 +133,7 @@ std::shared_ptr<const std::string> font_file_contents(const std::filesystem::pat
         return it->second;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw std::runtime_error(file.string() + ": cannot read font file");
+        throw std::runtime_error(path_to_utf8(file) + ": cannot read font file");
     auto contents = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
                                                         std::istreambuf_iterator<char>());
     files.emplace(file, contents);
@@ -451,7 +450,7 @@ Font::Font(const FontFace& face, int pixel_size, bool bold)
         SDL_RWops* stream = SDL_RWFromConstMem(file_->data(), int(file_->size()));
         font = stream ? TTF_OpenFontIndexRW(stream, 1, pixel_size_, face.index) : nullptr;
         if (!font) {
-            throw std::runtime_error(face.file.string() + ": cannot open font (" +
+            throw std::runtime_error(path_to_utf8(face.file) + ": cannot open font (" +
                                      TTF_GetError() + ")");
         }
     } catch (...) {

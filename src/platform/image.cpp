@@ -111,12 +111,12 @@ Image Image::load(const std::filesystem::path& file) {
     } catch (const DataFileError& e) {
         throw ImageError(e.what());
     } catch (const std::filesystem::filesystem_error& e) {
-        throw ImageError(file.string() + ": cannot load image (" + e.code().message() + ")");
+        throw ImageError(path_to_utf8(file) + ": cannot load image (" + e.code().message() + ")");
     }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!loaded)
-        throw ImageError(file.string() + ": cannot load image (" + IMG_GetError() + ")");
+        throw ImageError(path_to_utf8(file) + ": cannot load image (" + IMG_GetError() + ")");
     try {
         Image image = from_sdl(loaded);
         SDL_FreeSurface(loaded);

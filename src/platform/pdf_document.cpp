@@ -51,7 +51,7 @@ PdfDocument::PdfDocument(const std::filesystem::path& file) : state_(std::make_u
     } catch (const DataFileError& e) {
         throw PdfError(e.what());
     } catch (const std::filesystem::filesystem_error& e) {
-        throw PdfError(file.string() + ": " + e.code().message());
+        throw PdfError(path_to_utf8(file) + ": " + e.code().message());
     }
     const auto* data = reinterpret_cast<const unsigned char*>(state_->bytes.data());
     const std::size_t size = state_->bytes.size();

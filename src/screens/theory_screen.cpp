@@ -10,6 +10,7 @@
 #endif
 
 #include "app/app.h"
+#include "platform/files.h"
 #include "platform/painter.h"
 #include "platform/pdf_document.h"
 #include "screens/screen_support.h"
@@ -172,7 +173,7 @@ void TheoryScreen::_load_pdf_pages() {
         return;
     }
     if (page_sizes.empty())
-        status_lines = _status_message("empty_pdf", path.string());
+        status_lines = _status_message("empty_pdf", path_to_utf8(path));
 }
 
 // A page that cannot be rendered is reported like a document that cannot be

@@ -228,7 +228,7 @@ void Simulation::_maybe_write_flux_csv(double t) {
         case AppendResult::NotARegularFile:
             // A pipe or a device could hold up every frame; the log stops for
             // this run instead.
-            std::cerr << "Kelvarium: the flux log \"" << file.string()
+            std::cerr << "Kelvarium: the flux log \"" << path_to_utf8(file)
                       << "\" (\"csv_path\") is not a regular file; no flux log is written"
                       << std::endl;
             _flux_csv_path.reset();
