@@ -64,24 +64,31 @@ fs::path path_from_utf8(std::string_view text) {
 #endif
 }
 
-#ifndef _WIN32
-
 namespace {
 
+// A file descriptor (the C runtime's on Windows, which maps the system's errors to errno
+// values), closed when it goes out of scope.
 class FileDescriptor {
   public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0)
-            ::close(fd_);
+            close_descriptor(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
     // Closes now, reporting the error that a later close would swallow.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+    bool close() { return close_descriptor(std::exchange(fd_, -1)) == 0; }
 
   private:
+    static int close_descriptor(int fd) {
+#ifdef _WIN32
+        return ::_close(fd);
+#else
+        return ::close(fd);
+#endif
+    }
     int fd_;
 };
 
@@ -91,6 +98,8 @@ DataFileError too_large(const fs::path& file, std::uintmax_t max_bytes) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
 
 std::string read_regular_file(const fs::path& file, std::uintmax_t max_bytes) {
     // Looked at before opening, since opening a device may itself do something;
@@ -295,23 +304,6 @@ fs::path executable_directory() {
 
 namespace {
 
-// The C runtime's descriptors; it maps the system's errors to errno values.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::_close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool close() { return ::_close(std::exchange(fd_, -1)) == 0; }
-
-  private:
-    int fd_;
-};
-
 // The errno value closest to a system error code, for the few the file functions meet.
 int errno_of(DWORD error) {
     switch (error) {
@@ -346,11 +338,6 @@ int errno_of(DWORD error) {
 
 bool is_regular(unsigned short mode) {
     return (mode & _S_IFMT) == _S_IFREG;
-}
-
-DataFileError too_large(const fs::path& file, std::uintmax_t max_bytes) {
-    return DataFileError(
-        file, "larger than the " + std::to_string(max_bytes >> 20) + " MB such a file may have");
 }
 
 }  // namespace

@@ -188,14 +188,14 @@ void Painter::fill_polygon(std::span<const PointF> points, Color color) {
 }
 
 void Painter::draw_curve(std::span<const PointF> points, Color color, double width,
-                         std::vector<PointF>& band_) {
+                         std::vector<PointF>& band) {
     const std::size_t n = points.size();
     if (n < 2 || width <= 0.0)
         return;
     // The band's two edges: each point moved half the width along the normal of the curve
     // there (the mean of its two neighbouring pieces' directions).
     const double half = 0.5 * width;
-    band_.resize(2 * n);
+    band.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const PointF a = points[i == 0 ? 0 : i - 1];
         const PointF b = points[i + 1 == n ? n - 1 : i + 1];
@@ -208,10 +208,10 @@ void Painter::draw_curve(std::span<const PointF> points, Color color, double wid
             dx = 1.0;
             dy = 0.0;
         }
-        band_[i] = {points[i].x - dy * half, points[i].y + dx * half};
-        band_[2 * n - 1 - i] = {points[i].x + dy * half, points[i].y - dx * half};
+        band[i] = {points[i].x - dy * half, points[i].y + dx * half};
+        band[2 * n - 1 - i] = {points[i].x + dy * half, points[i].y - dx * half};
     }
-    fill_polygon(band_, color);
+    fill_polygon(band, color);
     fill_circle(points.front(), half, color);
     fill_circle(points.back(), half, color);
 }

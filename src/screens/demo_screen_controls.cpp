@@ -413,22 +413,12 @@ std::vector<std::string> DemoScreen::_toggle_labels(const std::string& id) const
 }
 
 std::string DemoScreen::_toggle_label(const std::string& id) const {
-    if (id == "dim")
-        return dim_active ? texts.dim_disable : texts.dim_enable;
-    if (id == "trail")
-        return trail_active ? texts.trail_disable : texts.trail_enable;
-    if (id == "profile") {
-        // Each label says what a press does next.
-        switch (profile_mode) {
-            case ProfileMode::off:
-                return texts.profile_show;
-            case ProfileMode::temperature:
-                return texts.profile_density;
-            case ProfileMode::temperature_and_density:
-                return texts.profile_hide;
-        }
-    }
-    return {};
+    // The labels stand in the order of the states; each says what a press does next.
+    const std::vector<std::string> labels = _toggle_labels(id);
+    const std::size_t state = id == "dim"     ? std::size_t(dim_active)
+                              : id == "trail" ? std::size_t(trail_active)
+                                              : static_cast<std::size_t>(profile_mode);
+    return state < labels.size() ? labels[state] : std::string();
 }
 
 void DemoScreen::_update_toggle_labels() {

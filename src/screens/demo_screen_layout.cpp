@@ -217,9 +217,12 @@ std::vector<std::vector<ButtonPlacement>> DemoScreen::_button_rows(int width) co
         std::vector<ButtonPlacement> all;
         for (const ButtonSpec* spec : row) {
             std::string longest = spec->label;
+            int longest_width = label_font.text_width(longest);
             for (const std::string& label : _toggle_labels(spec->id)) {
-                if (label_font.text_width(label) > label_font.text_width(longest))
+                if (const int width = label_font.text_width(label); width > longest_width) {
                     longest = label;
+                    longest_width = width;
+                }
             }
             const int smallest = std::max(Button::min_width(longest, h, options), scaled_px(90, s));
             const int comfortable =

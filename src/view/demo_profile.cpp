@@ -170,8 +170,6 @@ void Demo::_draw_profile(Painter& painter) {
         for (double value : scale->ticks.values)
             scale->tick_rows.push_back(profile_row(value, scale->ticks));
     }
-    if (!o.density)
-        o.density_scale.tick_rows.clear();
     if (o.collecting) {
         o.drawn_temperature.clear();
         o.drawn_density.clear();
