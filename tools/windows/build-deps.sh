@@ -55,13 +55,14 @@ die() {
 # --- source packages -----------------------------------------------------------------------
 
 # apt-get source needs deb-src lines; this file adds them for bookworm, next to the machine's
-# own deb lines (the same archive and keys), and is used by nothing else.
+# own deb lines (the same archive and keys), and is used by nothing else. It runs inside
+# source_dir, whose standard output is the folder it names: everything it says goes to stderr.
 SRC_LIST=/etc/apt/sources.list.d/kelvarium-src.sources
 ensure_deb_src() {
     [[ -f $SRC_LIST ]] && return 0
     local sudo_cmd=()
     [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-    say "adding the bookworm source lines ($SRC_LIST) and updating apt's lists"
+    say "adding the bookworm source lines ($SRC_LIST) and updating apt's lists" >&2
     local entries
     if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
         entries=$(sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources)
@@ -75,7 +76,7 @@ ensure_deb_src() {
     fi
     printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$SRC_LIST.new" >/dev/null
     "${sudo_cmd[@]}" mv "$SRC_LIST.new" "$SRC_LIST"
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 }
 
 # Prints the folder of the unpacked (and Debian-patched) source package $1, fetching it the
