@@ -28,10 +28,7 @@ target_link_libraries(kelvarium_windows_libraries INTERFACE -Wl,--start-group
 target_link_options(kelvarium_windows_libraries INTERFACE -static)
 
 # The version, as the Debian package has it.
-file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/install.cmake KELVARIUM_VERSION_LINE
-     REGEX "^set\\(KELVARIUM_VERSION ")
-string(REGEX REPLACE "^set\\(KELVARIUM_VERSION ([0-9.]+)\\).*" "\\1" KELVARIUM_VERSION
-       "${KELVARIUM_VERSION_LINE}")
+set(KELVARIUM_VERSION ${PROJECT_VERSION})
 string(REPLACE "." "," KELVARIUM_VERSION_COMMAS "${KELVARIUM_VERSION},0")
 
 # The program's icon, its version information and its manifest (per-monitor DPI awareness, so

@@ -7,7 +7,7 @@
 #
 # Included last from CMakeLists.txt, so that every program target exists here.
 
-set(KELVARIUM_VERSION 1.0.0)
+set(KELVARIUM_VERSION ${PROJECT_VERSION})
 # Installing and packaging take what `make build` made (kelvarium_programs
 # below) instead of building every target, the tests included, first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

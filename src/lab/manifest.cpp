@@ -7,7 +7,7 @@
 #include "platform/json.h"
 
 #ifndef KELVARIUM_VERSION
-#define KELVARIUM_VERSION "1.0"
+#error "KELVARIUM_VERSION is set by the build, from the project's version"
 #endif
 
 namespace kelvarium::lab {

@@ -34,8 +34,9 @@ cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
 [[ ${TARGETS[*]} == kelvarium_programs ]] || exit 0
 
-# The version of the Debian package.
-VERSION=$(sed -n 's/^set(KELVARIUM_VERSION \([0-9.]*\))/\1/p' "$ROOT/packaging/install.cmake")
+# The version of the Debian package, from the project's own line.
+VERSION=$(sed -n 's/^project(kelvarium VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+[[ -n $VERSION ]] || { echo "no version on CMakeLists.txt's project line" >&2; exit 1; }
 NAME=Kelvarium-$VERSION
 STAGE=$BUILD/stage/$NAME
 say "installing into $STAGE"
