@@ -567,24 +567,26 @@ TEST_F(TheoryScreenTest, ContentsEntriesOfTheShippedDocumentsLeadToTheirSections
 
 // ---- Contents --------------------------------------------------------------------------
 
-// `pages` pages of 300 x 424 points with an outline of one entry per page from the second on;
-// every fifth title is long enough to need two lines in any window, and every other entry is a
-// subsection.
-void write_pdf_with_outline(const fs::path& file, int pages) {
+// A line of a test document's outline: its title, the page it leads to (from 1), and whether
+// it sits under the last entry that does not.
+struct OutlineLine {
+    std::string title;
+    int page;
+    bool subsection = false;
+};
+
+// `pages` pages of 300 x 424 points, each with a small mark (cairo writes a page only when
+// something is drawn on it), and the outline `lines`.
+void write_outlined_pdf(const fs::path& file, int pages, const std::vector<OutlineLine>& lines) {
     cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
     cairo_t* cr = cairo_create(surface);
     int parent = CAIRO_PDF_OUTLINE_ROOT;
-    for (int page = 2; page <= pages; ++page) {
-        std::string title = "Section " + std::to_string(page);
-        if (page % 5 == 0) {
-            for (int i = 0; i < 12; ++i)
-                title += " with a long title";
-        }
-        const std::string target = "page=" + std::to_string(page) + " pos=[0 0]";
+    for (const OutlineLine& line : lines) {
+        const std::string target = "page=" + std::to_string(line.page) + " pos=[0 0]";
         const int id = cairo_pdf_surface_add_outline(
-            surface, page % 2 ? parent : CAIRO_PDF_OUTLINE_ROOT, title.c_str(), target.c_str(),
-            CAIRO_PDF_OUTLINE_FLAG_OPEN);
-        if (page % 2 == 0)
+            surface, line.subsection ? parent : CAIRO_PDF_OUTLINE_ROOT, line.title.c_str(),
+            target.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        if (!line.subsection)
             parent = id;
     }
     for (int i = 0; i < pages; ++i) {
@@ -594,6 +596,21 @@ void write_pdf_with_outline(const fs::path& file, int pages) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// `pages` pages with an outline of one entry per page from the second on; every fifth title is
+// long enough to need two lines in any window, and every other entry is a subsection.
+void write_pdf_with_outline(const fs::path& file, int pages) {
+    std::vector<OutlineLine> lines;
+    for (int page = 2; page <= pages; ++page) {
+        std::string title = "Section " + std::to_string(page);
+        if (page % 5 == 0) {
+            for (int i = 0; i < 12; ++i)
+                title += " with a long title";
+        }
+        lines.push_back({title, page, page % 2 == 1});
+    }
+    write_outlined_pdf(file, pages, lines);
 }
 
 class TheoryContentsTest : public TheoryScreenTest {
@@ -717,16 +734,7 @@ TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
 
 TEST_F(TheoryContentsTest, ATitleWithALineBreakIsListedOnOneLine) {
     TheoryScreen& theory = start([](const fs::path& dir) {
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create((dir / "theory_en.pdf").c_str(), 300, 424);
-        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, "Heat\nflow", "page=1",
-                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
-        cairo_t* cr = cairo_create(surface);
-        cairo_rectangle(cr, 10, 10, 20, 20);
-        cairo_fill(cr);
-        cairo_show_page(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
+        write_outlined_pdf(dir / "theory_en.pdf", 1, {{"Heat\nflow", 1}});
     });
     ASSERT_EQ(theory.outline.size(), 1u);
     ASSERT_EQ(theory.outline[0].title, "Heat\nflow");
@@ -920,24 +928,12 @@ TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentWithTheSameZoom) {
 
 // ---- The page you left ---------------------------------------------------------------
 
-// `pages` pages of 300 x 424 points whose outline has a section starting on each page of
-// `starts` (from 0).
+// `pages` pages whose outline has a section starting on each page of `starts` (from 0).
 void write_sectioned_pdf(const fs::path& file, int pages, const std::vector<int>& starts) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 300, 424);
-    cairo_t* cr = cairo_create(surface);
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::string target = "page=" + std::to_string(starts[i] + 1) + " pos=[0 0]";
-        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT,
-                                      ("Section " + std::to_string(i + 1)).c_str(), target.c_str(),
-                                      CAIRO_PDF_OUTLINE_FLAG_OPEN);
-    }
-    for (int i = 0; i < pages; ++i) {
-        cairo_rectangle(cr, 10, 10, 20, 20);
-        cairo_fill(cr);
-        cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    std::vector<OutlineLine> lines;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        lines.push_back({"Section " + std::to_string(i + 1), starts[i] + 1});
+    write_outlined_pdf(file, pages, lines);
 }
 
 PdfOutlineEntry entry_at(int page, int level = 0) {
