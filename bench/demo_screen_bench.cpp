@@ -26,8 +26,9 @@ double resident_kib() {
 }
 
 // A full frame of the demo screen at 1920 × 1080 with 500 particles at the highest speed;
-// `profile` presses the profile button that many times first (1: temperature, 2: and density).
-void demo_screen_frames(benchmark::State& state, int profile) {
+// `profile` presses the profile button that many times first (1: temperature, 2: and density);
+// `since_reset` shows the heat graph's view of the whole run.
+void demo_screen_frames(benchmark::State& state, int profile, bool since_reset = false) {
     ScratchConfigHome home("screen-bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(11);
@@ -41,6 +42,7 @@ void demo_screen_frames(benchmark::State& state, int profile) {
     screen.slider_T_right->set_value(100);
     for (int i = 0; i < profile; ++i)
         screen.cycle_profile();
+    screen._since_reset_view = since_reset;
     // Fill the flux history (and the profile's window) well past the 600 samples the graph takes.
     for (int i = 0; i < 900; ++i)
         screen._update_screen();
@@ -75,6 +77,12 @@ BENCHMARK(BM_DemoScreenFrame1920x1080Profile)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond);
+
+// The same frame with the heat graph showing the whole run since reset.
+void BM_DemoScreenFrame1920x1080SinceReset(benchmark::State& state) {
+    demo_screen_frames(state, 0, true);
+}
+BENCHMARK(BM_DemoScreenFrame1920x1080SinceReset)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvarium

@@ -54,6 +54,20 @@ inline std::uint32_t premultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b,
 
 }  // namespace
 
+std::string Image::png_bytes() const {
+    if (empty())
+        throw ImageError("no image data");
+    std::string bytes;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), append, &bytes);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw ImageError(std::string("cannot encode PNG: ") + cairo_status_to_string(status));
+    return bytes;
+}
+
 Image Image::from_sdl(SDL_Surface* source) {
     if (!source)
         throw ImageError("no image data");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/geometry.h"
 
@@ -51,6 +52,9 @@ class Image {
     void fill_row(int y, Color color);
 
     cairo_surface_t* surface() const { return surface_.get(); }
+
+    // The image as the bytes of a PNG file. Throws ImageError when it cannot be encoded.
+    std::string png_bytes() const;
 
   private:
     struct Release {

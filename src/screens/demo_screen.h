@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,9 +135,23 @@ struct DemoTexts {
     std::string time_now;
     std::string trail_needs_tagged;
     std::string profile_show;
-    std::string profile_density;
-    std::string profile_hide;
     std::string profile_collecting;
+    std::string profile_temperature;
+    std::string profile_both;
+    std::string since_reset_toggle;
+    std::string save_data;
+    std::string saved_to;
+    std::string save_failed;
+    std::string box_size;
+    std::string graph_max;
+    std::string graph_min;
+    std::string pause;
+    std::string play;
+    std::string step;
+    std::string paused;
+    std::string particle_limit;
+    std::string legend_temperature;
+    std::string legend_density;
 };
 
 // A text rendered once and drawn every frame until its text, colour or font changes.
@@ -177,6 +192,12 @@ struct PointerState {
     Uint32 buttons = 0;
 };
 
+// What "Save data" writes: the heat since the last reset, bucket by bucket as the graph holds it
+// (time from the reset, then heat, flux and the bucket's extremes in display units), and the
+// profile across the box as last drawn (strip centre, temperature, density).
+std::string heat_series_csv(const Demo& demo);
+std::string profile_csv(const Demo& demo);
+
 class DemoScreen : public ResponsiveScreen {
   public:
     static constexpr int MIN_TOTAL_PARTICLES = 5;
@@ -207,6 +228,14 @@ class DemoScreen : public ResponsiveScreen {
     void cycle_profile();
     void reset_measurements();
     void to_menu();
+    // Pause and play; Step advances one frame's steps (and pauses a running gas first).
+    void toggle_pause();
+    void step_frame();
+    // Saves the graph's series since reset, the current profile and a picture of the screen to
+    // the user's documents folder; the heat panel then says where they went or why not.
+    void save_data();
+    // Where save_data writes; tests point it elsewhere.
+    std::filesystem::path save_folder;
 
     void _apply_wall_temperature_sliders();
     void _apply_particle_count_slider();
@@ -244,7 +273,10 @@ class DemoScreen : public ResponsiveScreen {
     void _draw_slider_panel_background(Painter& painter);
     void _draw_colour_legend(Painter& painter);
     void _draw_trail_message(Painter& painter);
+    void _draw_pause_badge(Painter& painter);
+    void _draw_limit_message(Painter& painter);
     void _draw_profile_labels(Painter& painter);
+    void _draw_profile_legend(Painter& painter, const ProfileOverlay& overlay);
     // Every label a toggle shows in one of its states, and the one it shows now.
     std::vector<std::string> _toggle_labels(const std::string& id) const;
     std::string _toggle_label(const std::string& id) const;
@@ -255,6 +287,14 @@ class DemoScreen : public ResponsiveScreen {
     void _draw_flux_panel(Painter& painter);
     void _draw_flux_axis_labels(Painter& painter, const IntRect& plot, const IntRect& box,
                                 FluxLimits range);
+    // A rounded control of the heat panel: its size for a label, and its drawing (a toggle has
+    // the state indicator, the save control only its label).
+    Size _pill_size(const Image& text, bool indicator) const;
+    void _draw_pill(Painter& painter, const std::string& name, const IntRect& pill,
+                    const Image& text, bool on, bool indicator);
+    void _draw_save_message(Painter& painter, const IntRect& box);
+    // "Box 3.60 × 1": the box's size in the current language.
+    std::string _box_size_text() const;
     static Color _blend_with_white(Color color, double f);
     static std::string _format_flux_number(double value);
     // The heat line: `pattern` with its placeholders filled; the pattern itself when it cannot
@@ -265,6 +305,8 @@ class DemoScreen : public ResponsiveScreen {
     // --- Input and tour ---
     void _check_sliders(Point position, Uint32 buttons);
     bool _handle_flux_border_toggle(Point position);
+    bool _handle_graph_controls(Point position);
+    bool _handle_key(const SDL_Event& event);
     void queue_onboarding_from_menu();
     void _ensure_onboarding();
     void _refresh_onboarding_locale();
@@ -319,6 +361,20 @@ class DemoScreen : public ResponsiveScreen {
     bool slider_grabbed = false;
     bool _flux_border_enabled = false;
     std::optional<IntRect> _flux_border_toggle_rect;
+    bool _since_reset_view = false;
+    std::optional<IntRect> _since_reset_toggle_rect;
+    std::optional<IntRect> _save_data_rect;
+    bool paused = false;
+    Button* pause_button = nullptr;
+    Button* step_button = nullptr;
+    // The heat panel's last message about saving, and until when it shows (SDL ticks).
+    std::string save_message_;
+    bool save_message_failed_ = false;
+    Uint64 save_message_until_ = 0;
+    // Until when the note on the particle limit shows, after "Add particles" met it (SDL ticks).
+    Uint64 limit_message_until_ = 0;
+    // The files the last save wrote.
+    std::vector<std::filesystem::path> saved_files;
     std::optional<IntRect> _last_flux_graph_rect;
     OnboardingGuide onboarding;
     bool _onboarding_started = false;
@@ -373,6 +429,14 @@ class DemoScreen : public ResponsiveScreen {
     std::vector<CachedText> axis_label_texts_;
     std::vector<CachedText> time_label_texts_;
     CachedText time_units_text_;
+    CachedText since_reset_text_;
+    CachedText save_text_;
+    CachedText box_size_text_;
+    std::array<BackedText, 2> highlight_labels_;
+    BackedText save_message_text_;
+    CachedText paused_text_;
+    std::array<CachedText, 2> legend_profile_texts_;
+    CachedText limit_message_;
     CachedText trail_message_;
     CachedText profile_message_;
     std::vector<BackedText> profile_labels_;
@@ -384,6 +448,8 @@ class DemoScreen : public ResponsiveScreen {
     // Where the panels went in the layout report of this frame.
     int reported_panel_ = -1;
     int reported_graph_box_ = -1;
+    int reported_flux_panel_ = -1;
+    int reported_legend_ = -1;
     int reported_box_ = -1;
 };
 

@@ -31,6 +31,12 @@ constexpr double TAGGED_COUNT_START = 5.0;
 constexpr Bounds DEFAULT_LEFT_WALL{500.0, 2000.0};
 constexpr Bounds DEFAULT_RIGHT_WALL{100.0, 500.0};
 constexpr double DEFAULT_WALL_START = 500.0;
+// The profile button while it shows a profile: pressed in, a pale blue; otherwise the look of
+// the other secondary buttons.
+constexpr Color PROFILE_ON_FILL{206, 218, 255};
+constexpr Color PROFILE_ON_TEXT{30, 52, 160};
+constexpr Color PROFILE_OFF_FILL{249, 250, 253};
+constexpr Color PROFILE_OFF_TEXT{35, 38, 46};
 
 DataFileError config_error(const std::string& problem) {
     return DataFileError(ConfigLoader::instance().path(), problem);
@@ -332,9 +338,24 @@ void DemoScreen::_localize_strings() {
     texts.time_axis_units = text("flux_time_axis", "Time, units", "Время, усл. ед.");
     texts.time_now = text("flux_time_now", "now", "сейчас");
     texts.profile_show = text("btn_profile", "Profile", "Профиль");
-    texts.profile_density = text("btn_profile_density", "+ density", "+ плотность");
-    texts.profile_hide = text("btn_profile_hide", "Hide profile", "Скрыть профиль");
     texts.profile_collecting = text("profile_collecting", "Collecting…", "Набираем статистику…");
+    texts.profile_temperature = text("btn_profile_temperature", "Profile: T", "Профиль: T");
+    texts.profile_both = text("btn_profile_both", "Profile: T and n", "Профиль: T и n");
+    texts.since_reset_toggle = text("graph_since_reset", "Since reset", "С начала опыта");
+    texts.save_data = text("btn_save_data", "Save data", "Сохранить данные");
+    texts.saved_to = text("data_saved_to", "Saved to {path}", "Сохранено в {path}");
+    texts.save_failed = text("data_save_failed", "Not saved: {reason}", "Не сохранено: {reason}");
+    texts.box_size = text("box_size", "Box {width} × 1", "Ящик {width} × 1");
+    texts.graph_max = text("graph_max", "max", "макс.");
+    texts.graph_min = text("graph_min", "min", "мин.");
+    texts.pause = text("btn_pause", "Pause", "Пауза");
+    texts.play = text("btn_play", "Play", "Пуск");
+    texts.step = text("btn_step", "Step", "Шаг");
+    texts.paused = text("demo_paused", "Paused", "Пауза");
+    texts.particle_limit = text("particle_limit", "The box holds at most {count} particles",
+                                "В ящике не больше {count} частиц");
+    texts.legend_temperature = text("profile_legend_T", "T, K", "T, К");
+    texts.legend_density = text("profile_legend_n", "n, per unit²", "n, ч/ед²");
     texts.trail_needs_tagged = text("trail_needs_tagged", "Add particles to see a trail",
                                     "Добавьте частицы, чтобы увидеть след");
 }
@@ -343,6 +364,8 @@ void DemoScreen::_build_button_layout() {
     button_layout = {
         {texts.add_particles, &DemoScreen::add_marked_particles, true, "", "add_button"},
         {texts.apply, &DemoScreen::apply, true, "", "apply_button"},
+        {_toggle_label("pause"), &DemoScreen::toggle_pause, true, "pause", ""},
+        {texts.step, &DemoScreen::step_frame, true, "", "step_button"},
         {_toggle_label("dim"), &DemoScreen::toggle_dim_particles, false, "dim", ""},
         {_toggle_label("trail"), &DemoScreen::toggle_trail, false, "trail", ""},
         {_toggle_label("profile"), &DemoScreen::cycle_profile, false, "profile", ""},
@@ -363,8 +386,11 @@ void DemoScreen::add_marked_particles() {
     if (demo->params.contains("r"))
         total = whole_number(json_to_number(demo->params["r"]).value_or(total));
     const int room = MAX_TOTAL_PARTICLES - total;
-    if (room <= 0)
+    if (room <= 0) {
+        // Nothing to add: say why where the student looks, for a few seconds.
+        limit_message_until_ = SDL_GetTicks64() + 4000;
         return;
+    }
     demo->add_tagged_particles(std::min(count, room));
     const int actual = demo->simulation._n_particles();
     demo_config["params"]["r"] = actual;
@@ -408,15 +434,19 @@ std::vector<std::string> DemoScreen::_toggle_labels(const std::string& id) const
     if (id == "trail")
         return {texts.trail_enable, texts.trail_disable};
     if (id == "profile")
-        return {texts.profile_show, texts.profile_density, texts.profile_hide};
+        return {texts.profile_show, texts.profile_temperature, texts.profile_both};
+    if (id == "pause")
+        return {texts.pause, texts.play};
     return {};
 }
 
 std::string DemoScreen::_toggle_label(const std::string& id) const {
-    // The labels stand in the order of the states; each says what a press does next.
+    // The labels stand in the order of the states. Dim, trail and pause say what a press does
+    // next; the profile's name the mode shown, and its button looks pressed while it shows one.
     const std::vector<std::string> labels = _toggle_labels(id);
     const std::size_t state = id == "dim"     ? std::size_t(dim_active)
                               : id == "trail" ? std::size_t(trail_active)
+                              : id == "pause" ? std::size_t(paused)
                                               : static_cast<std::size_t>(profile_mode);
     return state < labels.size() ? labels[state] : std::string();
 }
@@ -426,8 +456,28 @@ void DemoScreen::_update_toggle_labels() {
         dim_button->_prep_msg(_toggle_label("dim"));
     if (trail_button)
         trail_button->_prep_msg(_toggle_label("trail"));
-    if (profile_button)
+    if (profile_button) {
+        const bool on = profile_mode != ProfileMode::off;
+        profile_button->button_color = on ? PROFILE_ON_FILL : PROFILE_OFF_FILL;
+        profile_button->text_color = on ? PROFILE_ON_TEXT : PROFILE_OFF_TEXT;
         profile_button->_prep_msg(_toggle_label("profile"));
+    }
+    if (pause_button)
+        pause_button->_prep_msg(_toggle_label("pause"));
+}
+
+void DemoScreen::toggle_pause() {
+    paused = !paused;
+    if (demo)
+        demo->set_paused(paused);
+    _update_toggle_labels();
+}
+
+void DemoScreen::step_frame() {
+    if (!paused)
+        toggle_pause();
+    if (demo)
+        demo->request_single_frame();
 }
 
 void DemoScreen::reset_measurements() {

@@ -31,10 +31,12 @@ void DemoScreen::_check_events() {
             continue;
         if (onboarding.handle_event(event))
             continue;
+        if (_handle_key(event))
+            continue;
         const std::optional<Point> position = press_position(event);
         if (!position)
             continue;
-        if (_handle_flux_border_toggle(*position))
+        if (_handle_graph_controls(*position))
             continue;
         // Collected first: a handler may switch the screen or relabel buttons.
         std::vector<std::function<void()>> pressed;
@@ -79,6 +81,37 @@ bool DemoScreen::_handle_flux_border_toggle(Point position) {
         return false;
     _flux_border_enabled = !_flux_border_enabled;
     return true;
+}
+
+bool DemoScreen::_handle_graph_controls(Point position) {
+    if (_handle_flux_border_toggle(position))
+        return true;
+    if (_since_reset_toggle_rect && _since_reset_toggle_rect->contains(position)) {
+        _since_reset_view = !_since_reset_view;
+        return true;
+    }
+    if (_save_data_rect && _save_data_rect->contains(position)) {
+        save_data();
+        return true;
+    }
+    return false;
+}
+
+// Space pauses and plays; the right arrow advances one frame.
+bool DemoScreen::_handle_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN)
+        return false;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE:
+            if (!event.key.repeat)
+                toggle_pause();
+            return true;
+        case SDLK_RIGHT:
+            step_frame();
+            return true;
+        default:
+            return false;
+    }
 }
 
 // --- The tour ---
@@ -154,7 +187,7 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
     });
     steps.push_back({
         .title = pick("Температура стенок", "Wall temperatures"),
-        .body = pick("Эти слайдеры изменяют температуру стенов: можете увеличивать температуру "
+        .body = pick("Эти слайдеры изменяют температуру стенок: можете увеличивать температуру "
                      "левой и уменьшать температуру правой. Левая стенка горячая, правая "
                      "холодная: величина градиента задается этими слайдерами.",
                      "These sliders set the temperatures of the walls: heat the left one and cool "
@@ -247,6 +280,30 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .body = pick("Вернуться в меню, если хочется снова пройти теорию или обучение.",
                      "Return to the menu whenever you want theory or the text tutorial."),
         .rect = live_button(&DemoScreen::menu_button),
+        .placement = "top",
+    });
+    steps.push_back({
+        .title = pick("Профиль", "Profile"),
+        .body = pick("Кнопка «Профиль» рисует поверх газа температуру поперёк ящика, "
+                     "усреднённую за последние 5 единиц времени; второе нажатие добавляет "
+                     "плотность, третье убирает профиль. Метки на шкале справа показывают "
+                     "температуры стенок.",
+                     "The Profile button draws the temperature across the box over the gas, "
+                     "averaged over the last 5 time units; a second press adds the density, a "
+                     "third hides the profile. The marks on the scale at the right show the wall "
+                     "temperatures."),
+        .rect = live_button(&DemoScreen::profile_button),
+        .placement = "top",
+    });
+    steps.push_back({
+        .title = pick("Пауза и шаг", "Pause and step"),
+        .body = pick("«Пауза» (или пробел) останавливает газ, график и профиль, чтобы спокойно "
+                     "снять показания; «Шаг» (или стрелка вправо) продвигает газ на один кадр. "
+                     "Ползунки можно двигать и на паузе: изменения вступят в силу после «Пуск».",
+                     "Pause (or Space) stops the gas, the graph and the profile so that you can "
+                     "take a reading at leisure; Step (or the right arrow) moves the gas on by one "
+                     "frame. The sliders still move while paused and take effect on Play."),
+        .rects = targets({_button_rect(pause_button), _button_rect(step_button)}),
         .placement = "top",
     });
     return steps;

@@ -371,6 +371,10 @@ void DemoScreen::_build_buttons() {
                 reset_button = built;
             else if (spec.attr == "menu_button")
                 menu_button = built;
+            else if (spec.id == "pause")
+                pause_button = built;
+            else if (spec.attr == "step_button")
+                step_button = built;
             x += placed.width + q;
         }
         y += h + q;

@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/painter.h"
 #include "screens/demo_screen.h"
+#include "screens/demo_screen_look.h"
 #include "screens/demo_screen_text.h"
 #include "screens/screen_support.h"
 #include "shell/language.h"
@@ -21,31 +22,12 @@ namespace kelvarium {
 
 namespace {
 
-constexpr Color TITLE_COLOR{38, 44, 60};
 constexpr Color LEFT_ACCENT{220, 70, 40};
 constexpr Color RIGHT_ACCENT{60, 130, 255};
 constexpr Color VALUE_COLOR{24, 27, 39};
-constexpr Color UNIT_COLOR{64, 70, 94};
-constexpr Color HEAT_LINE_COLOR{70, 76, 94};
-constexpr Color PLACEHOLDER_COLOR{120, 128, 146};
-constexpr Color AXIS_LABEL_COLOR{42, 48, 66};
-constexpr Color GRAPH_BOX_FILL{254, 255, 255};
-constexpr Color TOGGLE_SHADOW{0, 0, 0, 50};
 constexpr int MIN_VALUE_FONT = 14;
 constexpr int BADGE_SIDE_MARGIN = 10;
 constexpr int BADGE_VALUE_MARGIN = 12;
-
-struct ToggleLook {
-    Color fill, outline, ring, centre, text;
-};
-constexpr ToggleLook TOGGLE_ON{
-    {72, 104, 255}, {46, 76, 210}, {255, 80, 80}, {235, 240, 255}, {255, 255, 255}};
-constexpr ToggleLook TOGGLE_OFF{
-    {244, 245, 249}, {130, 138, 156}, {170, 176, 192}, {245, 247, 252}, {70, 76, 94}};
-
-int trunc_int(double value) {
-    return static_cast<int>(value);
-}
 
 std::string fill_count(std::string pattern, int count) {
     const std::string value = std::to_string(count);
@@ -54,6 +36,8 @@ std::string fill_count(std::string pattern, int count) {
         pattern.replace(at, 7, value);
     return pattern;
 }
+
+}  // namespace
 
 // An opaque rounded rectangle: the straight parts as plain rectangles, which are filled at memory
 // speed, and only the four corner squares through the anti-aliased path. The pixels are those of
@@ -77,9 +61,11 @@ void fill_rounded_opaque(Painter& painter, const IntRect& rect, Color color, int
     }
 }
 
+namespace {
 // The view paints its box and an opaque frame this wide around it every frame.
 constexpr int VIEW_FRAME_PX = 50;
 constexpr int PANEL_RADIUS = 20;
+}  // namespace
 
 // Panels share one look: a soft shadow, the body, a thin outline. The opaque body hides the
 // shadow except along its right and bottom edges (corners included), so only those strips are
@@ -98,8 +84,6 @@ void draw_panel_background(Painter& painter, const IntRect& panel) {
     fill_rounded_opaque(painter, panel, DemoScreen::panel_color, PANEL_RADIUS);
     painter.draw_rounded_rect(panel, DemoScreen::border_color, PANEL_RADIUS, 2);
 }
-
-}  // namespace
 
 const Image& CachedText::get(const Font& font, std::string_view text, Color color) {
     if (image_.empty() || text != text_ || !(color == color_) || font.pixel_size() != size_ ||
@@ -156,8 +140,12 @@ void DemoScreen::_update_screen() {
             }
         }
     }
-    _apply_wall_temperature_sliders();
-    _apply_particle_count_slider();
+    // Paused, the walls and the count wait for Play; the speed counts at once, since Step
+    // advances by one frame at the current speed.
+    if (!paused) {
+        _apply_wall_temperature_sliders();
+        _apply_particle_count_slider();
+    }
     _apply_speed_slider();
     if (covered.empty() || box_shadow.intersected(covered) != box_shadow) {
         Painter painter(screen);
@@ -190,6 +178,8 @@ void DemoScreen::_update_screen() {
         _draw_counters(painter);
         _draw_colour_legend(painter);
         _draw_trail_message(painter);
+        _draw_pause_badge(painter);
+        _draw_limit_message(painter);
         _draw_profile_labels(painter);
         _draw_slider_panel_background(painter);
     }
@@ -311,6 +301,55 @@ void DemoScreen::_draw_trail_message(Painter& painter) {
     }
 }
 
+void DemoScreen::_draw_pause_badge(Painter& painter) {
+    if (!demo || !paused)
+        return;
+    // A pause sign and the word at the top of the box's left half: the gas stands still on
+    // purpose.
+    const Font& font = *graph_text_font;
+    const int u = _grid_unit();
+    const Image& text = paused_text_.get(font, texts.paused, TITLE_COLOR);
+    const int icon = text.height() * 2 / 3;
+    const int pad = std::max(4, u);
+    const int badge_width = pad + icon + u + text.width() + pad;
+    const IntRect badge{sim_rect.left() + sim_rect.w / 4 - badge_width / 2, sim_rect.top() + u,
+                        badge_width, text.height() + pad};
+    painter.fill_rounded_rect(badge, {255, 255, 255, 235}, badge.h / 2.0);
+    painter.draw_rounded_rect(badge, TITLE_COLOR, badge.h / 2.0, 1.5);
+    const int bar = std::max(2, icon / 3);
+    const int icon_top = badge.top() + (badge.h - icon) / 2;
+    painter.fill_rect({badge.left() + pad, icon_top, bar, icon}, TITLE_COLOR);
+    painter.fill_rect({badge.left() + pad + icon - bar, icon_top, bar, icon}, TITLE_COLOR);
+    const Point text_at{badge.left() + pad + icon + u, badge.top() + (badge.h - text.height()) / 2};
+    painter.blit(text, text_at);
+    if (layout_report) {
+        const int id = layout_report->area("pause badge", badge, reported_box_);
+        layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id,
+                            font.pixel_size());
+    }
+}
+
+void DemoScreen::_draw_limit_message(Painter& painter) {
+    if (!demo || SDL_GetTicks64() > limit_message_until_)
+        return;
+    // "Add particles" met the limit: say so at the foot of the box, where the new particles
+    // would have appeared, for a few seconds.
+    const Font& font = *graph_text_font;
+    const int u = _grid_unit();
+    const std::string text = fill_count(texts.particle_limit, MAX_TOTAL_PARTICLES);
+    const Image& image = limit_message_.get(font, text, {255, 255, 255});
+    const IntRect pill{sim_rect.center_x() - image.width() / 2 - 2 * u,
+                       sim_rect.bottom() - 2 * u - image.height() - u, image.width() + 4 * u,
+                       image.height() + u};
+    painter.fill_rounded_rect(pill, {150, 40, 40, 230}, pill.h / 2);
+    painter.blit(image, {pill.x + 2 * u, pill.y + u / 2});
+    if (layout_report) {
+        const int id = layout_report->area("limit message", pill, reported_box_);
+        layout_report->text("text", {pill.x + 2 * u, pill.y + u / 2, image.width(), image.height()},
+                            id, font.pixel_size());
+    }
+}
+
 Color DemoScreen::_blend_with_white(Color color, double f) {
     f = std::clamp(f, 0.0, 1.0);
     const auto mix = [f](int c) { return trunc_int(c + (255 - c) * f); };
@@ -419,230 +458,6 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
                 "unit", {unit_x, bottom - unit.height(), unit.width(), unit.height()}, id, caption);
         }
         x += layout.width + layout.gap;
-    }
-}
-
-void DemoScreen::_draw_flux_panel(Painter& painter) {
-    const double s = layout_scale;
-    const IntRect& panel = right_panel_rect;
-    const int u = _grid_unit();
-    const int p = 2 * u;
-    _last_flux_graph_rect.reset();
-    _flux_border_toggle_rect.reset();
-    draw_panel_background(painter, panel);
-
-    const Image& title = charts_title_.get(*panel_title_font, texts.panel_charts, TITLE_COLOR);
-    const Point title_at{panel.left() + p, panel.top() + p};
-    painter.blit(title, title_at);
-    int panel_id = -1;
-    if (layout_report) {
-        panel_id = layout_report->area("flux panel", panel);
-        layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
-                            panel_id, panel_title_font->pixel_size());
-    }
-    const int title_height = title.height();
-    const int title_bottom = title_at.y + title_height;
-
-    // The graph-border toggle, beside the title when there is room, else below it.
-    const bool rus = lang.lang() == "rus";
-    std::string label = trim(texts.graph_border_toggle);
-    if (label.empty())
-        label = rus ? "Границы графика" : "Graph borders";
-    const bool on = _flux_border_enabled;
-    const std::string state = rus ? (on ? "Вкл." : "Выкл.") : (on ? "On" : "Off");
-    const ToggleLook& look = on ? TOGGLE_ON : TOGGLE_OFF;
-    const Image& text = toggle_text_.get(*graph_text_font, label + ": " + state, look.text);
-    const int x_pad = std::max(8, 2 * u);
-    const int y_pad = std::max(4, u);
-    const int height = std::max(text.height() + y_pad, scaled_px(34, s));
-    const int r = std::max(6, trunc_int(0.18 * height));
-    const int indicator_gap = std::max(6, u);
-    const int width =
-        std::min(text.width() + 2 * x_pad + 2 * r + indicator_gap, std::max(100, panel.w - 2 * p));
-    int top = panel.top() + p + std::max(0, (title_height - height) / 2);
-    int left = panel.right() - p - width;
-    if (left - (title_at.x + title.width()) <= 2 * u) {
-        top = title_bottom + u;
-        left = std::max(panel.right() - p - width, panel.left() + p);
-    }
-    const IntRect toggle{left, top, width, height};
-    const int radius = height / 2;
-    const int shadow = std::max(2, scaled_px(3, s));
-    painter.fill_rounded_rect({left + shadow, top + shadow, width, height}, TOGGLE_SHADOW, radius);
-    painter.fill_rounded_rect(toggle, look.fill, radius);
-    painter.draw_rounded_rect(toggle, look.outline, radius, 2);
-    const PointF indicator{double(left + x_pad + r), top + height / 2.0};
-    painter.fill_circle(indicator, r + std::max(2, scaled_px(3, s)), look.ring);
-    painter.fill_circle(indicator, r, look.centre);
-    const Point text_at{trunc_int(indicator.x) + r + indicator_gap,
-                        top + (height - text.height()) / 2};
-    painter.blit(text, text_at);
-    _flux_border_toggle_rect = toggle;
-    if (layout_report) {
-        const int id = layout_report->control("graph-border toggle", toggle, panel_id);
-        layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id,
-                            graph_text_font->pixel_size());
-    }
-
-    // The heat line.
-    std::optional<std::string> heat_line;
-    if (demo) {
-        double scale = demo->flux_display_scale;
-        if (!(std::isfinite(scale) && scale > 0.0))
-            scale = 1.0;
-        const Simulation& gas = demo->simulation;
-        heat_line = fill_heat_template(texts.flux_counts_label,
-                                       {{"cumulative", gas.get_cumulative_midplane_heat() * scale},
-                                        {"step", gas.get_last_midplane_heat_transfer() * scale},
-                                        {"flux", gas.get_last_midplane_flux() * scale},
-                                        {"flux_raw", gas.get_last_midplane_flux_raw() * scale}},
-                                       rus ? ',' : '.');
-    }
-    int y = std::max(title_bottom, toggle.bottom()) + u;
-    if (heat_line) {
-        const Image& line = heat_line_.get(*graph_text_font, *heat_line, HEAT_LINE_COLOR);
-        painter.blit(line, {panel.left() + p, y});
-        if (layout_report)
-            layout_report->text("heat line", {panel.left() + p, y, line.width(), line.height()},
-                                panel_id, graph_text_font->pixel_size());
-        y += line.height();
-    }
-    y += u;
-
-    // The graph box, and inside it the plot with the value labels in a gutter on its left, the
-    // axis titles above it and the time labels below it.
-    const int bottom = panel.bottom() - p;
-    if (bottom <= y + 20)
-        return;
-    const IntRect box{panel.left() + p, y, panel.w - 2 * p, bottom - y};
-    fill_rounded_opaque(painter, box, GRAPH_BOX_FILL, std::max(6, scaled_px(18, s)));
-    painter.draw_rounded_rect(box, border_color, std::max(6, scaled_px(18, s)), 1);
-    _last_flux_graph_rect = box;
-    if (layout_report)
-        reported_graph_box_ = layout_report->area("graph box", box, panel_id);
-
-    const Font& axis_font = *axis_label_font;
-    const int label_height = axis_font.line_height();
-    // The gutter holds the widest label a range of this graph may show.
-    const int gutter = axis_font.text_width("-000,00") + u;
-    const int title_row = box.top() + u;
-    IntRect plot{box.left() + u + gutter, title_row + label_height + u + label_height / 2, 0, 0};
-    plot.w = box.right() - 2 * u - plot.x;
-    plot.h = box.bottom() - u - label_height - u / 2 - plot.y;
-
-    if (demo)
-        demo->line_scale = std::max(1.0, s);
-    std::optional<FluxLimits> range;
-    if (demo && demo->midplane_flux_samples.size() >= 2 && plot.w > 1 && plot.h > 1) {
-        std::span<const FluxSample> samples = demo->midplane_flux_samples;
-        if (samples.size() > graph_max_samples)
-            samples = samples.last(graph_max_samples);
-        // As many grid lines as labels fit one above the other.
-        const int fitting = std::max(1, plot.h / std::max(1, label_height * 3 / 2));
-        const int configured = demo->flux_grid_lines;
-        demo->flux_grid_lines = std::min(configured, fitting);
-        range =
-            demo->draw_midplane_flux_graph(screen, plot, samples, primary_color, Color{0, 0, 0, 0},
-                                           "cumulative", _flux_border_enabled);
-        demo->flux_grid_lines = configured;
-    } else {
-        const IntRect centre_on = box;
-        const Image& placeholder =
-            placeholder_text_.get(*placeholder_font, texts.charts_placeholder, PLACEHOLDER_COLOR);
-        const IntRect at{centre_on.x + (centre_on.w - placeholder.width()) / 2,
-                         centre_on.y + (centre_on.h - placeholder.height()) / 2,
-                         placeholder.width(), placeholder.height()};
-        painter.blit(placeholder, {at.x, at.y});
-        if (layout_report)
-            layout_report->text("placeholder", at, reported_graph_box_,
-                                placeholder_font->pixel_size());
-    }
-    if (range)
-        _draw_flux_axis_labels(painter, plot, box, *range);
-}
-
-void DemoScreen::_draw_flux_axis_labels(Painter& painter, const IntRect& plot, const IntRect& box,
-                                        FluxLimits range) {
-    const double low = range.first;
-    const double high = range.second;
-    const double span = high - low;
-    if (!demo || !(std::isfinite(span) && span > 0.0) || plot.h <= 0)
-        return;
-    const Font& font = *axis_label_font;
-    const int px = font.pixel_size();
-    const int u = _grid_unit();
-    const char mark = lang.lang() == "rus" ? ',' : '.';
-    const AxisTicks& ticks = demo->flux_axis_ticks;
-    const int row = box.top() + u;
-
-    // The titles above the plot: the value axis on the left, the time axis on the right when
-    // both fit on the row.
-    const Image& units = units_text_.get(font, texts.flux_axis_units, AXIS_LABEL_COLOR);
-    const Point units_at{box.left() + u, row};
-    painter.blit(units, units_at);
-    const Image& time_units = time_units_text_.get(font, texts.time_axis_units, AXIS_LABEL_COLOR);
-    const Point time_units_at{box.right() - u - time_units.width(), row};
-    const bool time_title = time_units_at.x > units_at.x + units.width() + 2 * u;
-    if (time_title)
-        painter.blit(time_units, time_units_at);
-    if (layout_report) {
-        layout_report->caption("axis title",
-                               {units_at.x, units_at.y, units.width(), units.height()},
-                               reported_graph_box_, px);
-        if (time_title)
-            layout_report->caption(
-                "time axis title",
-                {time_units_at.x, time_units_at.y, time_units.width(), time_units.height()},
-                reported_graph_box_, px);
-    }
-
-    // The value labels, right-aligned in the gutter, each on its grid line.
-    if (axis_label_texts_.size() < ticks.values.size())
-        axis_label_texts_.resize(ticks.values.size());
-    const auto row_of = [&](double value) {
-        return plot.top() + round_to_int(plot.h - (value - low) / span * plot.h);
-    };
-    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
-        const double value = ticks.values[i];
-        const Image& label = axis_label_texts_[i].get(font, tick_label(value, ticks.decimals, mark),
-                                                      AXIS_LABEL_COLOR);
-        const int y = row_of(value);
-        const Point at{plot.left() - u / 2 - label.width(), y - label.height() / 2};
-        painter.blit(label, at);
-        if (layout_report) {
-            layout_report->caption("axis label " + std::to_string(i),
-                                   {at.x, at.y, label.width(), label.height()}, reported_graph_box_,
-                                   px);
-            layout_report->line("grid line " + std::to_string(i), {plot.left(), y, plot.w, 1},
-                                reported_graph_box_);
-        }
-    }
-
-    // The time labels under the plot: "now" at the right end, earlier times to its left.
-    const double time_span = demo->flux_graph_time_span;
-    if (!(std::isfinite(time_span) && time_span > 0.0))
-        return;
-    const int sample_width = font.text_width("-00") + 2 * u;
-    const double step = nice_step(time_span, std::max(1, plot.w / std::max(1, sample_width)));
-    const int decimals = axis_ticks(0.0, step, 1, step).decimals;
-    const int label_top = plot.bottom() + u / 2;
-    int right_free = box.right() - u;
-    std::size_t k = 0;
-    for (double t = 0.0; t <= time_span + 1e-9; t += step, ++k) {
-        if (time_label_texts_.size() <= k)
-            time_label_texts_.resize(k + 1);
-        const std::string text = k == 0 ? texts.time_now : "\u2212" + tick_label(t, decimals, mark);
-        const Image& label = time_label_texts_[k].get(font, text, AXIS_LABEL_COLOR);
-        const int x = plot.right() - round_to_int(t / time_span * plot.w);
-        const int left = std::min(x - label.width() / 2, plot.right() - label.width());
-        if (left + label.width() > right_free || left < plot.left() - u / 2)
-            continue;
-        painter.blit(label, {left, label_top});
-        right_free = left - u;
-        if (layout_report)
-            layout_report->caption("time label " + std::to_string(k),
-                                   {left, label_top, label.width(), label.height()},
-                                   reported_graph_box_, px);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/paths.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -19,7 +20,54 @@ fs::path installed_data_directory() {
     return executable_directory().parent_path() / "share" / "kelvarium";
 }
 
+// The documents folder the desktop's user-dirs file names ("$HOME/Documents" in its usual
+// form), or nothing when the file or the entry is missing or names a relative path.
+std::optional<fs::path> xdg_documents_dir(const fs::path& home) {
+    const fs::path file = env_path_or("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
+    std::string text;
+    try {
+        text = read_text_file(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    constexpr std::string_view KEY = "XDG_DOCUMENTS_DIR=";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.starts_with(KEY))
+            continue;
+        line.remove_prefix(KEY.size());
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"')
+            return std::nullopt;
+        line = line.substr(1, line.size() - 2);
+        if (line.starts_with("$HOME"))
+            return home / fs::path(std::string(line.substr(5))).relative_path();
+        if (!line.starts_with("/"))
+            return std::nullopt;
+        return fs::path(std::string(line));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+fs::path user_documents_dir_for(Platform platform) {
+    const fs::path home = home_directory();
+    fs::path documents;
+    if (platform == Platform::Windows)
+        documents = env_path_or("USERPROFILE", home) / "Documents";
+    else if (platform == Platform::Other)
+        documents = xdg_documents_dir(home).value_or(home / "Documents");
+    else
+        documents = home / "Documents";
+    return fs::absolute(documents / APP_NAME);
+}
+
+fs::path user_documents_dir() {
+    return user_documents_dir_for(current_platform());
+}
 
 Platform current_platform() {
 #if defined(_WIN32)

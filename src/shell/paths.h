@@ -28,6 +28,12 @@ std::filesystem::path resource_file(std::string_view relative);
 std::filesystem::path user_config_path();
 std::filesystem::path user_config_path_for(Platform platform);
 
+// The folder where the program saves what the user asks it to keep (data for a lab report):
+// the user's documents folder (the desktop's configured one on Linux, Documents in the profile
+// on Windows) and in it a folder of the program's own. Nothing is created.
+std::filesystem::path user_documents_dir();
+std::filesystem::path user_documents_dir_for(Platform platform);
+
 // Points resource_root() at another folder (tests, tools); nullopt restores
 // the normal rule.
 void override_resource_root(std::optional<std::filesystem::path> root);

@@ -113,7 +113,11 @@ std::string tick_label(double value, int decimals, char mark) {
     // A value that rounds to zero is written without a sign.
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(text.begin());
-    return with_decimal_mark(text, mark);
+    text = with_decimal_mark(text, mark);
+    // A true minus sign, as wide as a digit's neighbour and never taken for a hyphen.
+    if (text.front() == '-')
+        text.replace(0, 1, "\u2212");
+    return text;
 }
 
 }  // namespace kelvarium

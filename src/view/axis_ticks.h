@@ -30,7 +30,8 @@ double nice_step(double span, int max_intervals);
 AxisTicks axis_ticks(double lo, double hi, int max_intervals,
                      std::optional<double> fixed_step = std::nullopt, bool keep_limits = false);
 
-// A tick's label: fixed-point with `decimals` places, `mark` as the decimal mark, never "-0".
+// A tick's label: fixed-point with `decimals` places, `mark` as the decimal mark, a negative
+// number with a true minus sign (U+2212), never "-0".
 std::string tick_label(double value, int decimals, char mark = '.');
 
 }  // namespace kelvarium

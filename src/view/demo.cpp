@@ -346,6 +346,11 @@ void Demo::_refresh_iter(const Json& record) {
 
 // --- Frame ---
 
+void Demo::set_paused(bool paused) {
+    paused_ = paused;
+    single_frame_ = false;
+}
+
 void Demo::draw_check(Json& record) {
     Painter painter(screen);
     painter.fill_rect(main, bg_color);
@@ -363,7 +368,10 @@ void Demo::draw_check(Json& record) {
     const bool profiling = profile_mode != ProfileMode::off;
     if (profiling)
         _check_profile_gas();
-    for (int step = 0; step < _speed_steps; ++step) {
+    // Paused, the gas stands still unless a single frame's steps were asked for.
+    last_frame_steps_ = !paused_ || single_frame_ ? _speed_steps : 0;
+    single_frame_ = false;
+    for (int step = 0; step < last_frame_steps_; ++step) {
         simulation.next();
         _update_wall_hit_counters();
         if (profiling)
@@ -403,10 +411,12 @@ void Demo::draw_check(Json& record) {
     }
     const int r_px = std::max(1, round_to_int(std::min(x_scale, y_scale) * simulation.R()));
 
-    _record_trail_point(pixel_x_, pixel_y_);
-    _store_flux_sample(simulation.get_elapsed_time(), simulation.get_last_midplane_flux_raw(),
-                       simulation.get_last_midplane_flux(),
-                       simulation.get_cumulative_midplane_heat());
+    if (last_frame_steps_ > 0) {
+        _record_trail_point(pixel_x_, pixel_y_);
+        _store_flux_sample(simulation.get_elapsed_time(), simulation.get_last_midplane_flux_raw(),
+                           simulation.get_last_midplane_flux(),
+                           simulation.get_cumulative_midplane_heat());
+    }
 
     tagged_mask_.assign(n, 0);
     for (int index : tagged_indices) {

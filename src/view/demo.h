@@ -28,6 +28,7 @@
 #include "simulation/simulation.h"
 #include "view/axis_ticks.h"
 #include "view/disc_sprites.h"
+#include "view/heat_history.h"
 
 namespace kelvarium {
 
@@ -66,6 +67,10 @@ inline constexpr Color PROFILE_TEMPERATURE_COLOR{28, 28, 36};
 inline constexpr Color PROFILE_DENSITY_COLOR{0, 122, 110};
 inline constexpr Color PROFILE_BACKING_COLOR{255, 255, 255};
 
+// The span the profile's temperature scale must hold for these walls: both of them, and at
+// least a tenth of their mean on either side.
+std::pair<double, double> profile_temperature_span(double T_left, double T_right);
+
 // One scale of the profile overlay: its numbers and the rows of the window they stand at.
 struct ProfileScale {
     AxisTicks ticks;
@@ -102,6 +107,18 @@ struct FluxSample {
 
 // Lower and upper limit of the flux graph's vertical axis.
 using FluxLimits = std::pair<double, double>;
+
+// The time axis of the graph since reset: it spans `span` time units from zero, with a label at
+// each whole multiple of `step`.
+struct TimeAxis {
+    double span = 0.0;
+    double step = 1.0;
+    std::vector<double> values;
+};
+
+// Ticks of whole time units (1, 2 or 5 times a power of ten) over a run of `duration`, at most
+// `max_labels` of them; the axis spans at least one time unit.
+TimeAxis since_reset_time_axis(double duration, int max_labels);
 
 class Demo {
   public:
@@ -167,6 +184,15 @@ class Demo {
     // The row of the window at which `value` stands on `ticks`' axis, over the box's height.
     int profile_row(double value, const AxisTicks& ticks) const;
 
+    // --- Pause and single steps ---
+    // Paused, a frame draws the gas as it stands: no step, no reading, no profile, no trail.
+    void set_paused(bool paused);
+    bool is_paused() const { return paused_; }
+    // While paused, the next frame advances the gas by one frame's steps at the current speed.
+    void request_single_frame() { single_frame_ = true; }
+    // Steps the last frame advanced the gas by.
+    int last_frame_steps() const { return last_frame_steps_; }
+
     // --- Midplane wall and flux graph ---
     // Reads the section "flux_graph" of the configuration object `config`.
     void _configure_flux_graph(const Json& config);
@@ -182,6 +208,13 @@ class Demo {
         std::optional<std::span<const FluxSample>> samples = std::nullopt,
         Color line_color = {90, 180, 255}, std::optional<Color> background = Color{0, 0, 0, 0},
         std::string_view series = "avg", bool draw_highlight_lines = true);
+    // The graph since the last reset or change of the gas: the heat over the meter's window on
+    // a time axis from zero to now, at most `max_time_labels` time ticks. Returns the limits it
+    // plotted, or nothing when there was too little to draw.
+    std::optional<FluxLimits> draw_heat_since_reset(SDL_Surface* target_surface,
+                                                    const IntRect& rect, Color line_color,
+                                                    bool draw_highlight_lines,
+                                                    int max_time_labels = 8);
 
     // Viewport and drawing targets.
     ScreenHost& host;
@@ -246,6 +279,12 @@ class Demo {
     // The value axis of the last graph drawn, and the time its plot spans, newest at the right.
     AxisTicks flux_axis_ticks;
     double flux_graph_time_span = 0.0;
+    // The lowest and highest value the last graph drew (its min/max lines).
+    FluxLimits graph_data_range{0.0, 0.0};
+    // The time axis of the last graph since reset.
+    TimeAxis graph_time_axis;
+    // Every reading since the last reset or change of the gas (the graph's long view).
+    HeatHistory heat_history;
     // Widths of the graph's lines, the trail and the tag rings follow the window: 1 at the
     // reference size.
     double line_scale = 1.0;
@@ -265,6 +304,7 @@ class Demo {
     void _draw_trail_and_ring(Painter& painter, int r_px);
     void _clear_trail() { trail_points.clear(); }
     void _check_profile_gas();
+    void _check_history_gas();
     void _draw_profile(Painter& painter);
     void _render_profile_layer(Painter& layer);
     void _profile_line(Painter& layer, double (MovingProfile::*value)(int) const,
@@ -283,6 +323,12 @@ class Demo {
     Image midplane_layer_;
     std::array<int, 5> midplane_layer_key_{};
     Image graph_layer_;
+    std::vector<double> column_min_, column_max_;
+    // What the gas was when the history since reset began; a change starts it afresh.
+    std::array<double, 5> history_gas_{};
+    bool paused_ = false;
+    bool single_frame_ = false;
+    int last_frame_steps_ = 0;
 
     MovingProfile profile_{PROFILE_BINS, PROFILE_WINDOW};
     ProfileOverlay profile_overlay_;
@@ -290,6 +336,7 @@ class Demo {
     // width. A change starts the window afresh.
     std::array<double, 5> profile_gas_{};
     std::vector<PointF> profile_points_, profile_curve_, profile_band_;
+    std::vector<double> profile_slopes_;
     // The lines, drawn a few times a second into a layer of the viewport's size; the parts of
     // it they cover; what they were drawn for; frames until the next drawing.
     Image profile_layer_;

@@ -174,6 +174,8 @@ void Demo::_store_flux_sample(double timestamp, double flux_raw, double flux_avg
         !std::isfinite(cumulative))
         return;
     const FluxSample sample{timestamp, flux_raw, flux_avg, cumulative};
+    _check_history_gas();
+    heat_history.add(timestamp, cumulative, flux_avg);
     if (!midplane_flux_samples.empty() &&
         std::abs(midplane_flux_samples.back().time - timestamp) < SAME_SAMPLE_TIME) {
         midplane_flux_samples.back() = sample;
@@ -360,6 +362,7 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
     const double data_max = *highest;
     if (!std::isfinite(data_min) || !std::isfinite(data_max))
         return std::nullopt;
+    graph_data_range = {data_min, data_max};
 
     FluxLimits limits;
     if (flux_axis_fixed_limits && std::isfinite(flux_axis_fixed_limits->first) &&

@@ -28,19 +28,62 @@ constexpr double ROOM_PER_DENSITY_STEP = 60.0;
 // Kelvin: the smallest span the temperature scale shows, and its padding beyond the walls.
 constexpr double MIN_TEMPERATURE_SPAN = 50.0;
 constexpr double TEMPERATURE_PADDING = 0.08;
+// Room above the densest strip on the density scale.
+constexpr double DENSITY_HEADROOM = 1.1;
 
-// A point on the Catmull-Rom spline through p1 and p2 (p0 and p3 their neighbours) at t in [0, 1].
-PointF catmull_rom(PointF p0, PointF p1, PointF p2, PointF p3, double t) {
+// Slopes of a monotone cubic through points evenly spaced in x (Fritsch and Carlson): between
+// two strips the curve never leaves the range of their values, so no wiggle is drawn that the
+// numbers do not hold.
+void monotone_slopes(const std::vector<PointF>& p, std::vector<double>& slope) {
+    const std::size_t n = p.size();
+    slope.assign(n, 0.0);
+    if (n < 2)
+        return;
+    const auto secant = [&](std::size_t k) {
+        return (p[k + 1].y - p[k].y) / (p[k + 1].x - p[k].x);
+    };
+    slope[0] = secant(0);
+    slope[n - 1] = secant(n - 2);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double a = secant(k - 1);
+        const double b = secant(k);
+        // A turning point (or a flat stretch) is flat; elsewhere the harmonic mean keeps the
+        // curve inside each interval's range.
+        slope[k] = a * b <= 0.0 ? 0.0 : 2.0 * a * b / (a + b);
+    }
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double d = secant(k);
+        if (d == 0.0) {
+            slope[k] = slope[k + 1] = 0.0;
+            continue;
+        }
+        const double alpha = slope[k] / d;
+        const double beta = slope[k + 1] / d;
+        const double r = alpha * alpha + beta * beta;
+        if (r > 9.0) {
+            const double tau = 3.0 / std::sqrt(r);
+            slope[k] = tau * alpha * d;
+            slope[k + 1] = tau * beta * d;
+        }
+    }
+}
+
+// A point of the cubic Hermite piece from p0 to p1 with slopes m0 and m1, at t in [0, 1].
+PointF hermite(PointF p0, PointF p1, double m0, double m1, double t) {
+    const double h = p1.x - p0.x;
     const double t2 = t * t;
     const double t3 = t2 * t;
-    const auto blend = [&](double a, double b, double c, double d) {
-        return 0.5 * (2.0 * b + (c - a) * t + (2.0 * a - 5.0 * b + 4.0 * c - d) * t2 +
-                      (3.0 * b - a - 3.0 * c + d) * t3);
-    };
-    return {blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)};
+    const double y = (2 * t3 - 3 * t2 + 1) * p0.y + (t3 - 2 * t2 + t) * h * m0 +
+                     (-2 * t3 + 3 * t2) * p1.y + (t3 - t2) * h * m1;
+    return {p0.x + t * h, y};
 }
 
 }  // namespace
+
+std::pair<double, double> profile_temperature_span(double T_left, double T_right) {
+    const double mean = 0.5 * (T_left + T_right);
+    return {std::min({T_left, T_right, 0.9 * mean}), std::max({T_left, T_right, 1.1 * mean})};
+}
 
 void Demo::set_profile_mode(ProfileMode mode) {
     if (mode != ProfileMode::off && profile_mode == ProfileMode::off) {
@@ -96,14 +139,17 @@ void Demo::_profile_line(Painter& layer, double (MovingProfile::*value)(int) con
         if (n < 2)
             continue;
         profile_curve_.clear();
+        monotone_slopes(profile_points_, profile_slopes_);
         for (std::size_t k = 0; k + 1 < n; ++k) {
-            const PointF p0 = profile_points_[k == 0 ? 0 : k - 1];
-            const PointF p3 = profile_points_[std::min(k + 2, n - 1)];
             for (int piece = 0; piece < CURVE_PIECES; ++piece)
-                profile_curve_.push_back(catmull_rom(p0, profile_points_[k], profile_points_[k + 1],
-                                                     p3, double(piece) / CURVE_PIECES));
+                profile_curve_.push_back(hermite(profile_points_[k], profile_points_[k + 1],
+                                                 profile_slopes_[k], profile_slopes_[k + 1],
+                                                 double(piece) / CURVE_PIECES));
         }
         profile_curve_.push_back(profile_points_.back());
+        // Every curve stays inside the box: a value beyond its scale runs along the box's edge.
+        for (PointF& point : profile_curve_)
+            point.y = std::clamp(point.y, 0.0, double(height));
         layer.draw_curve(profile_curve_, PROFILE_BACKING_COLOR, backing, profile_band_);
         layer.draw_curve(profile_curve_, color, ink, profile_band_);
         // The parts of the layer the curve covers, a few strips each.
@@ -141,9 +187,10 @@ void Demo::_draw_profile(Painter& painter) {
         return std::clamp(static_cast<int>(plot_height / (room * ls)), 2, 8);
     };
 
-    // The temperature scale runs from the colder wall to the hotter one, padded.
-    const double T_low = std::min(simulation.T_left(), simulation.T_right());
-    const double T_high = std::max(simulation.T_left(), simulation.T_right());
+    // The temperature scale holds both walls and at least a tenth of their mean either side,
+    // padded, so that at equal walls the noise of a few strips looks like the noise it is.
+    const auto [T_low, T_high] =
+        profile_temperature_span(simulation.T_left(), simulation.T_right());
     const double pad = TEMPERATURE_PADDING * std::max(T_high - T_low, MIN_TEMPERATURE_SPAN);
     o.temperature.ticks =
         axis_ticks(std::max(0.0, T_low - pad), T_high + pad, intervals(ROOM_PER_TEMPERATURE_STEP));
@@ -153,11 +200,19 @@ void Demo::_draw_profile(Painter& painter) {
     o.left_wall_row = profile_row(simulation.T_left(), o.temperature.ticks);
     o.right_wall_row = profile_row(simulation.T_right(), o.temperature.ticks);
 
-    // The density scale: from empty to twice the box's mean density.
+    // The density scale: from empty to twice the box's mean density, or further when a strip
+    // holds more (the cold side is denser), so that the curve stays on its scale.
     if (o.density) {
         const double mean = simulation._n_particles() / std::max(simulation.get_box_width(), 1e-6);
-        o.density_scale.ticks =
-            axis_ticks(0.0, std::max(2.0 * mean, 1.0), intervals(ROOM_PER_DENSITY_STEP));
+        double top = std::max(2.0 * mean, 1.0);
+        if (!o.collecting) {
+            for (int i = 0; i < PROFILE_BINS; ++i) {
+                const double n = profile_.density(i);
+                if (std::isfinite(n))
+                    top = std::max(top, DENSITY_HEADROOM * n);
+            }
+        }
+        o.density_scale.ticks = axis_ticks(0.0, top, intervals(ROOM_PER_DENSITY_STEP));
         o.density_scale.column = sim_left_px;
         o.density_scale.tick_side = 1;
         o.density_scale.tick_length = o.temperature.tick_length;
@@ -248,6 +303,23 @@ void Demo::_render_profile_layer(Painter& layer) {
             o.drawn_density.clear();
         _profile_line(layer, &MovingProfile::temperature, o.temperature.ticks,
                       PROFILE_TEMPERATURE_COLOR, o.drawn_temperature);
+    }
+
+    // Each wall's temperature on the temperature scale, a short stroke in the wall's colour
+    // pointing into the box.
+    {
+        const double x = o.temperature.column + 0.5;
+        const double length = 2.0 * o.temperature.tick_length;
+        for (const auto& [row, side] :
+             {std::pair{o.left_wall_row, "left"}, std::pair{o.right_wall_row, "right"}}) {
+            const PointF from = local(x, row + 0.5);
+            const PointF to = local(x - length, row + 0.5);
+            layer.draw_line(from, to, PROFILE_BACKING_COLOR, backing + 2.0 * ls);
+            layer.draw_line(from, to, get_wall_color(side), 3.0 * ls);
+            profile_tiles_.push_back({static_cast<int>(to.x) - reach,
+                                      static_cast<int>(to.y) - reach,
+                                      static_cast<int>(length) + 2 * reach + 1, 2 * reach + 1});
+        }
     }
 
     // Each wall's temperature where the line meets that wall: the gaps are the jumps.

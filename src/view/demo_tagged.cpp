@@ -224,6 +224,7 @@ std::pair<double, double> Demo::get_half_concentrations() const {
 void Demo::reset_measurements() {
     reset_wall_hit_counters();
     midplane_flux_samples.clear();
+    heat_history.clear();
     _clear_trail();
     profile_.reset();
     // The gas keeps its elapsed time, so new samples continue the time axis.

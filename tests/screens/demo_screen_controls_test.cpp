@@ -2,6 +2,8 @@
 // handlers, the per-frame application of the sliders, and a language switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -339,7 +341,7 @@ TEST_F(DemoScreenTest, TogglesFlipTheViewAndRelabelTheirButtons) {
     EXPECT_TRUE(s.trail_active);
 }
 
-TEST_F(DemoScreenTest, TheProfileButtonCyclesOffTemperatureDensityAndSaysWhatComesNext) {
+TEST_F(DemoScreenTest, TheProfileButtonCyclesOffTemperatureDensityAndNamesTheModeShown) {
     DemoScreen& s = open();
     ASSERT_TRUE(s.profile_button);
     const IntRect place = s.profile_button->rect;
@@ -347,8 +349,8 @@ TEST_F(DemoScreenTest, TheProfileButtonCyclesOffTemperatureDensityAndSaysWhatCom
         ProfileMode mode;
         const char* label;
     };
-    const std::vector<Step> steps = {{ProfileMode::temperature, "+ density"},
-                                     {ProfileMode::temperature_and_density, "Hide profile"},
+    const std::vector<Step> steps = {{ProfileMode::temperature, "Profile: T"},
+                                     {ProfileMode::temperature_and_density, "Profile: T and n"},
                                      {ProfileMode::off, "Profile"}};
     EXPECT_EQ(s.profile_button->label_text, "Profile");
     for (const Step& step : steps) {
@@ -363,7 +365,7 @@ TEST_F(DemoScreenTest, TheProfileButtonCyclesOffTemperatureDensityAndSaysWhatCom
     s.cycle_profile();
     app->set_language("rus");
     EXPECT_EQ(view().get_profile_mode(), ProfileMode::temperature);
-    EXPECT_EQ(s.profile_button->label_text, "+ плотность");
+    EXPECT_EQ(s.profile_button->label_text, "Профиль: T");
 }
 
 TEST_F(DemoScreenTest, MenuLeavesTheRunAsItIs) {
@@ -390,7 +392,10 @@ TEST_F(DemoScreenTest, ALanguageSwitchKeepsValuesAndStatesInTheNewLanguage) {
     app->set_language("rus");
     EXPECT_EQ(s.demo.get(), before);
     ASSERT_TRUE(s.dim_button);
-    EXPECT_EQ(s.button_layout[2].label, Language::instance().text("btn_dim_disable"));
+    const auto dim = std::find_if(s.button_layout.begin(), s.button_layout.end(),
+                                  [](const ButtonSpec& spec) { return spec.id == "dim"; });
+    ASSERT_NE(dim, s.button_layout.end());
+    EXPECT_EQ(dim->label, Language::instance().text("btn_dim_disable"));
     EXPECT_EQ(s.texts.dim_disable, "Вернуть цвета");
     EXPECT_EQ(s.texts.add_particles, "Добавить частицы");
     EXPECT_DOUBLE_EQ(s.slider_particle_count->getValue(), 350.0);

@@ -100,13 +100,13 @@ class DemoTourTest : public DemoScreenTest {
     }
 };
 
-TEST_F(DemoTourTest, StartsOnTheFirstDrawnFrameWithElevenSteps) {
+TEST_F(DemoTourTest, StartsOnTheFirstDrawnFrameWithThirteenSteps) {
     DemoScreen& s = open_with_tour();
     EXPECT_FALSE(s.onboarding.active());
     ASSERT_TRUE(frame());
     ASSERT_TRUE(s.onboarding.active());
     const auto& steps = s.onboarding.steps();
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 13u);
     EXPECT_EQ(steps[0].title, "Demonstration");
     EXPECT_EQ(steps[0].rect.resolve(), s.sim_rect);
     EXPECT_EQ(steps[0].padding, 26);
@@ -125,6 +125,11 @@ TEST_F(DemoTourTest, StartsOnTheFirstDrawnFrameWithElevenSteps) {
     EXPECT_EQ(steps[8].title, s.texts.dim_enable + " / " + s.texts.trail_enable);
     EXPECT_EQ(steps[10].title, "Menu");
     EXPECT_EQ(steps[10].rect.resolve(), s.menu_button->rect);
+    // The profile and pause, with step, close the tour.
+    EXPECT_EQ(steps[11].rect.resolve(), s.profile_button->rect);
+    ASSERT_TRUE(steps[12].rects);
+    EXPECT_EQ((*steps[12].rects)[0].resolve(), s.pause_button->rect);
+    EXPECT_EQ((*steps[12].rects)[1].resolve(), s.step_button->rect);
 }
 
 TEST_F(DemoTourTest, ClicksGoToTheTourNotTheButtons) {
@@ -176,7 +181,7 @@ TEST_F(DemoTourTest, RunsAtMostOncePerRunEvenWhenQueuedAgain) {
     DemoScreen& s = open_with_tour();
     ASSERT_TRUE(frame());
     ASSERT_TRUE(s.onboarding.active());
-    for (std::size_t i = 0; i < 11; ++i) {
+    for (std::size_t i = 0; i < s.onboarding.steps().size(); ++i) {
         push_key(SDLK_RIGHT);
         ASSERT_TRUE(frame());
     }

@@ -99,7 +99,7 @@ TEST_F(DemoLayoutTest, AnOverlongRowReflowsInsteadOfSpilling) {
     };
     const DemoScreen& s = open({1024, 640});
     const IntRect& panel = s.slider_panel_rect;
-    ASSERT_EQ(s.buttons.size(), 7u);
+    ASSERT_EQ(s.buttons.size(), 9u);
     std::set<int> rows;
     for (const auto& button : s.buttons) {
         rows.insert(button->rect.y);

@@ -142,8 +142,11 @@ TEST_F(DemoScreenTest, GraphReplacesThePlaceholderOnceTwoSamplesExist) {
 }
 
 TEST_F(DemoScreenTest, ANarrowFluxPanelPutsTheToggleBelowTheTitle) {
+    // A title that leaves the toggle no room beside it.
+    english_edit = [](Json& texts) {
+        texts["panel_title_charts"] = "Heat carried across the midplane of the box";
+    };
     DemoScreen& s = open({1024, 640});
-    app->set_language("rus");
     ASSERT_TRUE(frame());
     ASSERT_TRUE(s._flux_border_toggle_rect);
     const IntRect& panel = s.right_panel_rect;

@@ -46,7 +46,9 @@ class DemoScreenTextsTest : public DemoScreenTest,
              {&s.texts.add_particles, &s.texts.apply, &s.texts.menu, &s.texts.reset,
               &s.texts.dim_enable, &s.texts.dim_disable, &s.texts.trail_enable,
               &s.texts.trail_disable, &s.texts.graph_border_toggle, &s.texts.profile_show,
-              &s.texts.profile_density, &s.texts.profile_hide, &s.texts.profile_collecting}) {
+              &s.texts.profile_temperature, &s.texts.profile_both, &s.texts.profile_collecting,
+              &s.texts.pause, &s.texts.play, &s.texts.step, &s.texts.save_data,
+              &s.texts.since_reset_toggle}) {
             names.insert(*text);
         }
         return names;

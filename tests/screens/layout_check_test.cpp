@@ -170,6 +170,23 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     demo.cycle_profile();
     check("demo with the temperature and density profiles", demo);
     demo.cycle_profile();
+    // The instruments: the graph since reset with the values of its min/max lines, the paused
+    // gas, a note on where the data went and the note on the particle limit, with the profile.
+    demo._since_reset_view = true;
+    demo._flux_border_enabled = true;
+    demo.toggle_pause();
+    demo.cycle_profile();
+    demo.cycle_profile();
+    demo.save_message_ = demo.texts.saved_to;
+    demo.save_message_until_ = SDL_GetTicks64() + 600000;
+    demo.limit_message_until_ = SDL_GetTicks64() + 600000;
+    check("demo paused with the graph since reset and its notes", demo, 3);
+    demo.cycle_profile();
+    demo.toggle_pause();
+    demo._since_reset_view = false;
+    demo._flux_border_enabled = false;
+    demo.save_message_until_ = 0;
+    demo.limit_message_until_ = 0;
     check_tour("demo tour", demo, demo.onboarding, demo._build_onboarding_steps(),
                demo._nav_hint_text());
 

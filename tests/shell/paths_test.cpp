@@ -117,5 +117,37 @@ TEST(ResourceRoot, IsTheSameFromAnyWorkingDirectory) {
     EXPECT_TRUE(fs::exists(after));
 }
 
+// Saved data goes to the documents folder the desktop names in its user-dirs file, else to
+// Documents in the home folder; the program keeps a folder of its own there.
+TEST(UserDocumentsDir, TheDesktopsDocumentsFolderOrDocumentsInTheHome) {
+    TempDir config;
+    ScopedEnv home("HOME", "/home/student");
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+    struct Case {
+        const char* file;  // nullptr: no user-dirs file
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{nullptr, "/home/student/Documents/Kelvarium"},
+          Case{"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+               "/home/student/Dokumente/Kelvarium"},
+          Case{"# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"/srv/docs\"\n",
+               "/srv/docs/Kelvarium"},
+          Case{"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", "/home/student/Documents/Kelvarium"},
+          Case{"XDG_DOCUMENTS_DIR=$HOME/unquoted\n", "/home/student/Documents/Kelvarium"}}) {
+        fs::remove(config.path() / "user-dirs.dirs");
+        if (c.file)
+            write_file_atomic(config.path() / "user-dirs.dirs", c.file);
+        EXPECT_EQ(user_documents_dir_for(Platform::Other), fs::path(c.expected))
+            << (c.file ? c.file : "(none)");
+    }
+}
+
+TEST(UserDocumentsDir, WindowsUsesDocumentsInTheProfile) {
+    ScopedEnv profile("USERPROFILE", "/c/Users/Ivan");
+    EXPECT_EQ(user_documents_dir_for(Platform::Windows),
+              fs::path("/c/Users/Ivan/Documents/Kelvarium"));
+}
+
 }  // namespace
 }  // namespace kelvarium

@@ -240,6 +240,9 @@ TEST(Temperature, WritingToAGasAtRestGivesEveryParticleTheThermalSpeed) {
 }
 
 TEST(SetParams, WithoutKeywordsRebasesTheEnergyTargetOnly) {
+    // The wall's draw decides whether the step moves the energy off its target: a fixed seed
+    // for one that does.
+    Random::shared().seed(5);
     Simulation gas = gas_of(0.01, {{0.005, 0.5, -0.5, 0.1}, {0.5, 0.3, 0.2, 0.0}}, {900.0, 0.0});
     gas.next();
     ASSERT_NE(gas.E_full(), gas.calc_full_kinetic_energy());

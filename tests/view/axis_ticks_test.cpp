@@ -65,7 +65,11 @@ TEST(AxisTicks, RandomRangesGetOneTwoFiveStepsThatIncludeZeroAndDistinctLabels) 
         for (double v : ticks.values) {
             const std::string label = tick_label(v, ticks.decimals);
             ASSERT_NE(label, previous);
-            ASSERT_NEAR(std::stod(label), v, 1e-9 * std::max(1.0, std::abs(v)));
+            // Read back with the true minus sign turned into the ASCII one.
+            std::string ascii = label;
+            if (ascii.rfind("\u2212", 0) == 0)
+                ascii.replace(0, 3, "-");
+            ASSERT_NEAR(std::stod(ascii), v, 1e-9 * std::max(1.0, std::abs(v)));
             previous = label;
         }
     }
@@ -79,11 +83,12 @@ TEST(AxisTicks, AConfiguredStepWinsAndIsOnlyCoarsenedInWholeMultiples) {
     const AxisTicks fine = axis_ticks(-0.4, 0.6, 5, 0.25);
     EXPECT_DOUBLE_EQ(fine.step, 0.25);
     EXPECT_EQ(fine.decimals, 2);
-    EXPECT_EQ(tick_label(fine.values.front(), fine.decimals), "-0.50");
+    EXPECT_EQ(tick_label(fine.values.front(), fine.decimals), "\u22120.50");
 }
 
-TEST(AxisTicks, LabelsUseTheDecimalMarkAndNeverShowMinusZero) {
-    EXPECT_EQ(tick_label(-0.8344, 1, ','), "-0,8");
+TEST(AxisTicks, LabelsUseTheDecimalMarkATrueMinusAndNeverShowMinusZero) {
+    EXPECT_EQ(tick_label(-0.8344, 1, ','), "\u22120,8");
+    EXPECT_EQ(tick_label(-1500.0, 0), "\u22121500");
     EXPECT_EQ(tick_label(-0.0001, 2), "0.00");
     EXPECT_EQ(tick_label(2.5, 1, ','), "2,5");
     EXPECT_EQ(tick_label(40.0, 0), "40");
