@@ -150,6 +150,7 @@ struct DemoTexts {
     std::string step;
     std::string paused;
     std::string particle_limit;
+    std::string tour;
     std::string legend_temperature;
     std::string legend_density;
 };
@@ -231,6 +232,8 @@ class DemoScreen : public ResponsiveScreen {
     // Pause and play; Step advances one frame's steps (and pauses a running gas first).
     void toggle_pause();
     void step_frame();
+    // Shows this screen's tour again (a classroom computer has many first-time users).
+    void replay_tour();
     // Saves the graph's series since reset, the current profile and a picture of the screen to
     // the user's documents folder; the heat panel then says where they went or why not.
     void save_data();
@@ -274,6 +277,7 @@ class DemoScreen : public ResponsiveScreen {
     void _draw_colour_legend(Painter& painter);
     void _draw_trail_message(Painter& painter);
     void _draw_pause_badge(Painter& painter);
+    void _draw_tour_control(Painter& painter);
     void _draw_limit_message(Painter& painter);
     void _draw_profile_labels(Painter& painter);
     void _draw_profile_legend(Painter& painter, const ProfileOverlay& overlay);
@@ -321,6 +325,8 @@ class DemoScreen : public ResponsiveScreen {
     std::vector<IntRect> _wall_rects(const std::vector<std::string>& sides) const;
     std::optional<IntRect> _midplane_rect() const;
     std::optional<IntRect> _flux_rect() const;
+    // Every control's rectangle, which the tour's frames keep clear of.
+    std::vector<IntRect> _control_rects() const;
 
     // The pointer and buttons as the window system reports them; tests replace it.
     std::function<PointerState()> poll_pointer;
@@ -367,6 +373,8 @@ class DemoScreen : public ResponsiveScreen {
     bool paused = false;
     Button* pause_button = nullptr;
     Button* step_button = nullptr;
+    // "Tour", in the strip above the box at its right end.
+    std::optional<IntRect> _tour_rect;
     // The heat panel's last message about saving, and until when it shows (SDL ticks).
     std::string save_message_;
     bool save_message_failed_ = false;
@@ -435,6 +443,7 @@ class DemoScreen : public ResponsiveScreen {
     std::array<BackedText, 2> highlight_labels_;
     BackedText save_message_text_;
     CachedText paused_text_;
+    CachedText tour_text_;
     std::array<CachedText, 2> legend_profile_texts_;
     CachedText limit_message_;
     CachedText trail_message_;

@@ -123,6 +123,7 @@ std::string counter_template(std::string text) {
 
 DemoScreen::DemoScreen(App& app_)
     : ResponsiveScreen(app_, app_), lang(Language::instance()), onboarding(app_) {
+    onboarding.controls = [this] { return _control_rects(); };
     poll_pointer = [] {
         PointerState state;
         state.buttons = SDL_GetMouseState(&state.position.x, &state.position.y);
@@ -349,6 +350,7 @@ void DemoScreen::_localize_strings() {
     texts.graph_max = text("graph_max", "max", "макс.");
     texts.graph_min = text("graph_min", "min", "мин.");
     texts.pause = text("btn_pause", "Pause", "Пауза");
+    texts.tour = text("btn_tour", "Tour", "Подсказки");
     texts.play = text("btn_play", "Play", "Пуск");
     texts.step = text("btn_step", "Step", "Шаг");
     texts.paused = text("demo_paused", "Paused", "Пауза");

@@ -94,6 +94,10 @@ bool DemoScreen::_handle_graph_controls(Point position) {
         save_data();
         return true;
     }
+    if (_tour_rect && _tour_rect->contains(position)) {
+        replay_tour();
+        return true;
+    }
     return false;
 }
 
@@ -129,6 +133,30 @@ void DemoScreen::_ensure_onboarding() {
     onboarding.start(
         _build_onboarding_steps(), [this](bool aborted) { _finish_onboarding(aborted); },
         _nav_hint_text());
+}
+
+void DemoScreen::replay_tour() {
+    if (onboarding.active())
+        return;
+    _onboarding_started = true;
+    _pending_onboarding = false;
+    onboarding.start(
+        _build_onboarding_steps(), [this](bool aborted) { _finish_onboarding(aborted); },
+        _nav_hint_text());
+}
+
+std::vector<IntRect> DemoScreen::_control_rects() const {
+    std::vector<IntRect> rects;
+    for (const auto& button : buttons)
+        rects.push_back(button->rect);
+    for (const auto& card : sliders)
+        rects.push_back(card->card_rect);
+    for (const auto* rect :
+         {&_flux_border_toggle_rect, &_since_reset_toggle_rect, &_save_data_rect}) {
+        if (*rect)
+            rects.push_back(**rect);
+    }
+    return rects;
 }
 
 void DemoScreen::_finish_onboarding(bool aborted) {

@@ -375,6 +375,7 @@ void DemoScreen::_build_buttons() {
                 pause_button = built;
             else if (spec.attr == "step_button")
                 step_button = built;
+
             x += placed.width + q;
         }
         y += h + q;

@@ -175,6 +175,7 @@ void DemoScreen::_update_screen() {
         }
         // The box's walls are square, and so is its outline.
         painter.draw_rect(sim_rect, border_color, std::max(2, scaled_px(2, layout_scale)));
+        _draw_tour_control(painter);
         _draw_counters(painter);
         _draw_colour_legend(painter);
         _draw_trail_message(painter);
@@ -220,10 +221,12 @@ void DemoScreen::_draw_counters(Painter& painter) {
     const int u = _grid_unit();
     const int top = std::max(0, sim_rect.top() - u / 2 - left_text.height());
     const Point left_at{sim_rect.left() + 2 * u, top};
-    const Point right_at{sim_rect.right() - 2 * u - right_text.width(), top};
+    // The tour's control holds the strip's right end.
+    const int right_end = _tour_rect ? _tour_rect->left() - 2 * u : sim_rect.right() - 2 * u;
+    const Point right_at{right_end - right_text.width(), top};
     painter.blit(left_text, left_at);
     painter.blit(right_text, right_at);
-    counter_reach_ = 2 * u + std::max(left_text.width(), right_text.width());
+    counter_reach_ = std::max(2 * u + left_text.width(), sim_rect.right() - right_at.x);
     if (layout_report) {
         const int px = counter_font->pixel_size();
         layout_report->text("left hit counter",
@@ -252,7 +255,9 @@ void DemoScreen::_draw_colour_legend(Painter& painter) {
     const int top = std::max(0, sim_rect.top() - u / 2 - row_height);
     const int left = sim_rect.center_x() - total / 2;
     // Kept clear of the counters; on a window too narrow for all three it is left out.
-    const int counters = demo->has_tagged_particles() ? counter_reach_ : 0;
+    const int counters = demo->has_tagged_particles() ? counter_reach_
+                         : _tour_rect                 ? sim_rect.right() - _tour_rect->left()
+                                                      : 0;
     if (left < sim_rect.left() + counters + u || left + total > sim_rect.right() - counters - u)
         return;
     const IntRect bar{left + low_text.width() + u, top + (row_height - bar_height) / 2, bar_width,
@@ -298,6 +303,29 @@ void DemoScreen::_draw_trail_message(Painter& painter) {
         const int id = layout_report->area("trail message", pill);
         layout_report->text("text", {pill.x + 2 * u, pill.y + u / 2, text.width(), text.height()},
                             id, font.pixel_size());
+    }
+}
+
+void DemoScreen::_draw_tour_control(Painter& painter) {
+    // A small pill at the right end of the strip above the box.
+    const Font& font = *axis_label_font;
+    const int u = _grid_unit();
+    const Image& text = tour_text_.get(font, texts.tour, {35, 38, 46});
+    const int pad = std::max(6, u);
+    const int height = text.height() + std::max(2, u / 4);
+    const int top = std::max(0, sim_rect.top() - u / 2 - height);
+    const IntRect pill{sim_rect.right() - text.width() - 2 * pad, top, text.width() + 2 * pad,
+                       height};
+    painter.fill_rounded_rect(pill, {249, 250, 253}, pill.h / 2.0);
+    painter.draw_rounded_rect(pill, {150, 158, 178}, pill.h / 2.0, 1.5);
+    painter.blit(text, {pill.x + pad, pill.y + (pill.h - text.height()) / 2});
+    _tour_rect = pill;
+    if (layout_report) {
+        const int id = layout_report->control("tour control", pill);
+        layout_report->caption(
+            "label",
+            {pill.x + pad, pill.y + (pill.h - text.height()) / 2, text.width(), text.height()}, id,
+            font.pixel_size());
     }
 }
 

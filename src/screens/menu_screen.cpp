@@ -55,6 +55,16 @@ MenuScreen::MenuScreen(App& app_)
       left_logo_raw(load_logo("vorn_logo.jpg")),
       right_logo_raw(load_logo("ferun_logo.jpg")),
       onboarding(app_) {
+    onboarding.controls = [this] {
+        std::vector<IntRect> rects;
+        for (const Button& button : buttons)
+            rects.push_back(button.rect);
+        if (lang_button)
+            rects.push_back(lang_button->rect);
+        if (tour_button)
+            rects.push_back(tour_button->rect);
+        return rects;
+    };
     MenuScreen::_relayout(app.window_size);
 }
 
@@ -129,10 +139,29 @@ void MenuScreen::_relayout(Size size) {
 
     logo_size =
         std::max(90, std::min({K(170), header_width / 6, std::max(90, header_height - K(24))}));
-    build_header(language_button_rect(outer));
-
     const IntRect lang_rect = language_button_rect(outer);
     const int s = lang_rect.w;
+    // The tour's button at the foot of the window's right side, beside the button card, where
+    // the window always has room; the header keeps its own layout.
+    const std::string tour_label =
+        lang->text_or("btn_tour", lang->lang() == "rus" ? "Подсказки" : "Tour");
+    const int tour_height = std::max(34, K(40));
+    const int tour_font = std::max(body_px(calc_scale(size)), int(tour_height * 0.46));
+    const ButtonOptions tour_options{.font = BUTTON_FONTS,
+                                     .fontSize = tour_font,
+                                     .bold = true,
+                                     .button_color = {249, 250, 253},
+                                     .text_color = text_color,
+                                     .border_radius = tour_height / 2,
+                                     .border_color = Color{212, 217, 230},
+                                     .min_font_size = tour_font};
+    const int tour_width = Button::min_width(tour_label, tour_height, tour_options) + K(12);
+    const IntRect tour_rect{W - outer - tour_width, card_rect.bottom() - tour_height, tour_width,
+                            tour_height};
+    build_header(lang_rect);
+    tour_button.emplace(
+        app, tour_label, Point{tour_rect.x, tour_rect.y}, Size{tour_rect.w, tour_rect.h},
+        [this] { replay_tour(); }, tour_options);
     lang_button.emplace(
         app, lang->lang() == "rus" ? "EN" : "RU", Point{lang_rect.x, lang_rect.y}, Size{s, s},
         [this] { lang_change(); },
@@ -314,6 +343,8 @@ void MenuScreen::_check_events() {
         }
         if (!action && lang_button->rect.contains(*at))
             action = lang_button->command;
+        if (!action && tour_button && tour_button->rect.contains(*at))
+            action = tour_button->command;
         if (action)
             action();
     }
@@ -335,6 +366,8 @@ void MenuScreen::_update_screen() {
     for (Button& button : buttons)
         button.draw_button();
     lang_button->draw_button();
+    if (tour_button)
+        tour_button->draw_button();
     _maybe_start_onboarding();
     if (onboarding.active())
         onboarding.draw();
@@ -352,6 +385,8 @@ void MenuScreen::report_layout(LayoutReport& report) const {
         report.text("line " + std::to_string(i + 1), header_surfaces[i].rect, header,
                     header_surfaces[i].px);
     lang_button->report_layout(report, "language button", header);
+    if (tour_button)
+        tour_button->report_layout(report, "tour button");
     const int card = report.area("button card", card_rect);
     for (const Button& button : buttons)
         button.report_layout(report, "button " + button.label_key, card);

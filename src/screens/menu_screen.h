@@ -74,6 +74,9 @@ class MenuScreen : public ResponsiveScreen {
     int inner_padding = 0;
     std::vector<Button> buttons;
     std::optional<Button> lang_button;
+    // "Tour": shows the menu's tour again, under the language button.
+    std::optional<Button> tour_button;
+    void replay_tour();
     // The logos as loaded (empty when a file is missing) and scaled.
     Image left_logo_raw;
     Image right_logo_raw;

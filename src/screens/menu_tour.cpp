@@ -75,6 +75,15 @@ std::vector<OnboardingStep> MenuScreen::_build_onboarding_steps() const {
     };
 }
 
+void MenuScreen::replay_tour() {
+    if (onboarding.active())
+        return;
+    _onboarding_started = true;
+    onboarding.start(
+        _build_onboarding_steps(), [this](bool skipped) { _finish_onboarding(skipped); },
+        _onboarding_hint());
+}
+
 void MenuScreen::_maybe_start_onboarding() {
     if (app.onboarding_menu_done || _onboarding_started)
         return;

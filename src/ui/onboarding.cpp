@@ -12,11 +12,13 @@ namespace {
 
 constexpr int DEFAULT_RADIUS = 16;
 constexpr int CARD_RADIUS = 16;
-constexpr Color CARD_COLOR{20, 26, 46, 235};
+// Opaque: nothing of the screen behind may show through the words.
+constexpr Color CARD_COLOR{20, 26, 46, 255};
 constexpr Color BODY_COLOR{235, 240, 252};
 constexpr Color HINT_COLOR{180, 192, 212};
+// Gaps at the reference size; they grow with the window like the fonts.
 constexpr int LINE_GAP = 6;
-constexpr int TITLE_GAP = 10;
+constexpr int TITLE_GAP = 12;
 constexpr int HINT_GAP = 12;
 // Stands for a forced line break among the words of a text.
 constexpr const char* LINE_BREAK = "\n";
@@ -32,6 +34,17 @@ std::string trimmed(const std::string& s, bool leading) {
         return {};
     const auto last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
+}
+
+// "Esc — skip" is one unit: the spaces around a dash become no-break spaces, so a wrapped hint
+// breaks only between its parts, never after a key.
+std::string keep_keys_with_actions(std::string text) {
+    const std::string dash = " \u2014 ";
+    const std::string bound = "\u00a0\u2014\u00a0";
+    for (auto at = text.find(dash); at != std::string::npos;
+         at = text.find(dash, at + bound.size()))
+        text.replace(at, dash.size(), bound);
+    return text;
 }
 
 int scaled(double factor, double scale) {
@@ -167,11 +180,10 @@ std::vector<IntRect> OnboardingGuide::highlights() const {
         return result;
     const OnboardingStep& step = steps_[index_];
     const int padding = step.padding.value_or(scaled(18, scale_));
+    std::vector<IntRect> targets;
     const auto add = [&](const StepTarget& target) {
-        if (const auto rect = target.resolve()) {
-            result.push_back({rect->x - padding, rect->y - padding, rect->w + 2 * padding,
-                              rect->h + 2 * padding});
-        }
+        if (const auto rect = target.resolve())
+            targets.push_back(*rect);
     };
     if (step.rects) {
         for (const StepTarget& target : *step.rects)
@@ -179,6 +191,47 @@ std::vector<IntRect> OnboardingGuide::highlights() const {
     } else {
         add(step.rect);
     }
+    const std::vector<IntRect> others = controls ? controls() : std::vector<IntRect>{};
+    // A frame cuts across a rectangle that it neither holds whole nor misses.
+    const auto cuts = [](const IntRect& frame, const IntRect& other) {
+        const IntRect common = frame.intersected(other);
+        return !common.empty() && common != other && common != frame;
+    };
+    // One frame per target. Its margin shrinks until it cuts across no control that is not
+    // itself a target and meets no other target's frame, so that each frame shows exactly
+    // what the step names.
+    std::vector<int> margins(targets.size(), padding);
+    const auto frame_of = [&](std::size_t i) {
+        const int m = margins[i];
+        return IntRect{targets[i].x - m, targets[i].y - m, targets[i].w + 2 * m,
+                       targets[i].h + 2 * m};
+    };
+    const auto clear_of_others = [&](std::size_t i) {
+        const IntRect frame = frame_of(i);
+        for (const IntRect& other : others) {
+            const bool named = std::find(targets.begin(), targets.end(), other) != targets.end();
+            if (!named && cuts(frame, other) && other.intersected(targets[i]) != targets[i])
+                return false;
+        }
+        for (std::size_t j = 0; j < targets.size(); ++j) {
+            if (j != i && !frame.intersected(frame_of(j)).empty() &&
+                targets[i].intersected(targets[j]).empty())
+                return false;
+        }
+        return true;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            // A step at a time round the targets, so that neighbours give way alike.
+            if (margins[i] > 0 && !clear_of_others(i)) {
+                --margins[i];
+                changed = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        result.push_back(frame_of(i));
     // A frame never leaves the window: a target at its edge is framed up to the edge.
     const SDL_Surface* surface = host.drawing_surface();
     if (surface) {
@@ -188,20 +241,6 @@ std::vector<IntRect> OnboardingGuide::highlights() const {
         result.erase(std::remove_if(result.begin(), result.end(),
                                     [](const IntRect& area) { return area.empty(); }),
                      result.end());
-    }
-    // Neighbouring targets (two cards side by side) would get frames across each other: they
-    // share one frame around both instead.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < result.size() && !merged; ++i) {
-            for (std::size_t j = i + 1; j < result.size() && !merged; ++j) {
-                if (result[i].intersected(result[j]).empty())
-                    continue;
-                result[i] = result[i].united(result[j]);
-                result.erase(result.begin() + std::ptrdiff_t(j));
-                merged = true;
-            }
-        }
     }
     return result;
 }
@@ -298,8 +337,13 @@ void OnboardingGuide::build_callout() {
     const std::string& hint_text = !hint_text_.empty()                ? hint_text_
                                    : step.hint && !step.hint->empty() ? *step.hint
                                                                       : DEFAULT_HINT;
-    const std::vector<Image> hint = lines_of(hint_text, hint_font, HINT_COLOR, column);
+    const std::vector<Image> hint =
+        lines_of(keep_keys_with_actions(hint_text), hint_font, HINT_COLOR, column);
 
+    const int line_gap = std::max(LINE_GAP, scaled(LINE_GAP, scale_));
+    const int title_gap = std::max(TITLE_GAP, scaled(TITLE_GAP, scale_));
+    const int hint_gap = std::max(HINT_GAP, scaled(HINT_GAP, scale_));
+    const int radius = std::max(CARD_RADIUS, scaled(CARD_RADIUS, scale_));
     int widest = 0;
     int title_height = title.empty() ? counter.height() : 0;
     int hint_height = 0;
@@ -314,16 +358,17 @@ void OnboardingGuide::build_callout() {
     }
     for (const Image& line : body) {
         widest = std::max(widest, line.width());
-        body_height += line.height() + LINE_GAP;
+        body_height += line.height() + line_gap;
     }
     const int content_width = std::min(column, widest);
     const int width = std::max(content_width + 2 * p, max_width / 2);
-    const int height = title_height + p + body_height + hint_height + 2 * p;
+    const int height = p + title_height + title_gap + body_height + hint_gap + hint_height + p;
 
     callout_ = Image(std::max(width, 1), std::max(height, 1));
     Painter card(callout_, Painter::Mode::Source);
-    card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, CARD_RADIUS);
-    card.draw_rounded_rect({0, 0, width, height}, accent_soft, CARD_RADIUS, 2);
+    card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, radius);
+    card.draw_rounded_rect({0, 0, width, height}, accent_soft, radius,
+                           std::max(2, scaled(2, scale_)));
     callout_texts_.clear();
     const auto put = [&](const char* name, const std::vector<Image>& lines, int y, int gap,
                          const Font& font, bool caption) {
@@ -335,8 +380,8 @@ void OnboardingGuide::build_callout() {
         }
     };
     put("title", title, p, 0, title_font, false);
-    put("body line", body, p + title_height + TITLE_GAP, LINE_GAP, body_font, false);
-    put("hint", hint, p + title_height + TITLE_GAP + body_height + HINT_GAP, 0, hint_font, true);
+    put("body line", body, p + title_height + title_gap, line_gap, body_font, false);
+    put("hint", hint, p + title_height + title_gap + body_height + hint_gap, 0, hint_font, true);
     const Point counter_at{width - p - counter.width(), p};
     card.blit(counter, counter_at);
     callout_texts_.push_back(
@@ -345,31 +390,41 @@ void OnboardingGuide::build_callout() {
 }
 
 IntRect OnboardingGuide::place_callout(Size window, const std::vector<IntRect>& areas) const {
-    // The step's side first; a card that would cover a highlighted control there goes to the
-    // first other side where it covers none, so the user always sees what is being explained.
+    // The step's side of its first frame first; a card that would cover a frame there goes to
+    // the first other place where it covers none (the step's side of its other frames, then the
+    // other sides of each), so the user always sees what is being explained.
     const std::string& wanted = steps_[index_].placement;
     const auto covers = [&](const IntRect& card) {
         return std::any_of(areas.begin(), areas.end(),
                            [&](const IntRect& area) { return !card.intersected(area).empty(); });
     };
-    const IntRect first = place_callout_at(wanted, window, areas);
+    const IntRect first = place_callout_at(wanted, window, areas, 0);
     if (!covers(first))
         return first;
-    for (const char* side : {"right", "left", "bottom", "top"}) {
-        const IntRect card = place_callout_at(side, window, areas);
+    const std::size_t anchors = std::max<std::size_t>(1, areas.size());
+    for (std::size_t anchor = 1; anchor < anchors; ++anchor) {
+        const IntRect card = place_callout_at(wanted, window, areas, anchor);
         if (!covers(card))
             return card;
+    }
+    for (std::size_t anchor = 0; anchor < anchors; ++anchor) {
+        for (const char* side : {"right", "left", "bottom", "top"}) {
+            const IntRect card = place_callout_at(side, window, areas, anchor);
+            if (!covers(card))
+                return card;
+        }
     }
     return first;
 }
 
 IntRect OnboardingGuide::place_callout_at(const std::string& placement, Size window,
-                                          const std::vector<IntRect>& areas) const {
+                                          const std::vector<IntRect>& areas,
+                                          std::size_t anchor) const {
     const int w = callout_.width();
     const int h = callout_.height();
     const int gap = std::max(12, scaled(18, scale_));
-    const IntRect target =
-        areas.empty() ? IntRect{window.width / 2, window.height / 2, 1, 1} : areas.front();
+    const IntRect target = areas.empty() ? IntRect{window.width / 2, window.height / 2, 1, 1}
+                                         : areas[std::min(anchor, areas.size() - 1)];
     int left = 0;
     int top = 0;
     if (placement == "left") {

@@ -111,6 +111,9 @@ class OnboardingGuide {
     std::vector<IntRect> highlights() const;
     // Where the callout card was last drawn.
     const IntRect& callout_rect() const { return callout_rect_; }
+    // The screen's controls, which a highlight frame must not cut across: a frame's margin
+    // shrinks until every control is wholly inside it or wholly outside.
+    std::function<std::vector<IntRect>()> controls;
     // Adds the callout and its texts, as last drawn, to `report` on the overlay layer.
     void report_layout(LayoutReport& report) const;
 
@@ -136,8 +139,9 @@ class OnboardingGuide {
     bool click_passes_through(Point position) const;
     void build_callout();
     IntRect place_callout(Size window, const std::vector<IntRect>& highlights) const;
+    // The card on `placement`'s side of the frame numbered `anchor`.
     IntRect place_callout_at(const std::string& placement, Size window,
-                             const std::vector<IntRect>& highlights) const;
+                             const std::vector<IntRect>& highlights, std::size_t anchor = 0) const;
 
     bool active_ = false;
     std::vector<OnboardingStep> steps_;

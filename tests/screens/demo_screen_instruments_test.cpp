@@ -248,5 +248,18 @@ TEST_F(InstrumentsTest, TheDensityScaleHoldsTheDataAtTheSmallestWindow) {
     }
 }
 
+TEST_F(InstrumentsTest, TheTourControlShowsTheDemoTourAgain) {
+    DemoScreen& s = open({1366, 768});
+    run_frames(2);
+    ASSERT_FALSE(s.onboarding.active());
+    click(s._tour_rect);
+    ASSERT_TRUE(s.onboarding.active());
+    EXPECT_EQ(s.onboarding.steps().size(), s._build_onboarding_steps().size());
+    push_key(SDLK_ESCAPE);
+    run_frames(1);
+    EXPECT_FALSE(s.onboarding.active());
+    EXPECT_TRUE(app->onboarding_demo_done);
+}
+
 }  // namespace
 }  // namespace kelvarium::testing

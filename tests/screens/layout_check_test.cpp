@@ -9,12 +9,14 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "platform/random.h"
 #include "screens/authors_screen.h"
 #include "screens/demo_screen.h"
@@ -132,10 +134,52 @@ class LayoutCheckTest : public ::testing::TestWithParam<LayoutCase> {
         guide.start(std::move(steps), {}, hint);
         for (std::size_t i = 0; i < count; ++i) {
             ASSERT_TRUE(guide.active());
-            check(what + " step " + std::to_string(i + 1), screen);
+            const std::string step = what + " step " + std::to_string(i + 1);
+            check(step, screen);
+            check_tour_step(step, guide);
             guide.next();
         }
         EXPECT_FALSE(guide.active());
+    }
+
+    // The callout is opaque and covers none of the step's frames; each frame holds one target
+    // and cuts across no control that the step does not name.
+    void check_tour_step(const std::string& step, const OnboardingGuide& guide) {
+        const IntRect callout = guide.callout_rect();
+        const int inside = std::max(7, static_cast<int>(9 * guide.scale()));
+        const Color card =
+            surface_pixel(app_->screen, callout.center_x(), callout.bottom() - inside);
+        EXPECT_EQ(card, (Color{20, 26, 46})) << step << ": the callout shows what lies behind it";
+        const std::vector<IntRect> frames = guide.highlights();
+        for (const IntRect& frame : frames)
+            EXPECT_TRUE(callout.intersected(frame).empty())
+                << step << ": the callout covers a frame";
+        const OnboardingStep& current = guide.steps()[guide.index()];
+        std::vector<IntRect> named;
+        const auto add = [&](const StepTarget& target) {
+            if (const auto rect = target.resolve())
+                named.push_back(*rect);
+        };
+        if (current.rects) {
+            for (const StepTarget& target : *current.rects)
+                add(target);
+        } else {
+            add(current.rect);
+        }
+        if (!guide.controls)
+            return;
+        for (const IntRect& control : guide.controls()) {
+            if (std::find(named.begin(), named.end(), control) != named.end())
+                continue;
+            for (const IntRect& frame : frames) {
+                const IntRect common = frame.intersected(control);
+                const bool holds_target =
+                    std::any_of(named.begin(), named.end(),
+                                [&](const IntRect& t) { return control.intersected(t) == t; });
+                EXPECT_TRUE(common.empty() || common == control || common == frame || holds_target)
+                    << step << ": a frame cuts across a control it does not name";
+            }
+        }
     }
 
     static std::unique_ptr<TempDir> config_home_;

@@ -414,5 +414,23 @@ TEST_F(MenuScreenTest, NoTourInALaterRunOnceItWasDone) {
     EXPECT_FALSE(menu().onboarding.active());
 }
 
+// A shared classroom computer: the next student asks for the tour with the Tour button, and
+// finishing it is recorded as before.
+TEST_F(MenuScreenTest, TheTourButtonShowsTheTourAgain) {
+    MenuScreen& m = start({1366, 768}, "rus");
+    frame();
+    ASSERT_FALSE(m.onboarding.active());
+    ASSERT_TRUE(m.tour_button);
+    EXPECT_EQ(m.tour_button->label_text, "Подсказки");
+    push_click(m.tour_button->rect.center_x(), m.tour_button->rect.center_y());
+    frame();
+    ASSERT_TRUE(m.onboarding.active());
+    EXPECT_EQ(m.onboarding.index(), 0u);
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(m.onboarding.active());
+    EXPECT_TRUE(menu_done_on_disk());
+}
+
 }  // namespace
 }  // namespace kelvarium::testing
