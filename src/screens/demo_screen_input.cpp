@@ -200,6 +200,8 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
     wall_targets.insert(wall_targets.end(), walls.begin(), walls.end());
 
     std::vector<OnboardingStep> steps;
+    // The tour's own sentences. Two obvious slips are mended: «стенов» and «чдвижутся», and
+    // the stops missing between two sentences.
     steps.push_back({
         .title = pick("Демонстрация", "Demonstration"),
         .body = pick(
@@ -218,13 +220,14 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .body = pick("Эти слайдеры изменяют температуру стенок: можете увеличивать температуру "
                      "левой и уменьшать температуру правой. Левая стенка горячая, правая "
                      "холодная: величина градиента задается этими слайдерами.",
-                     "These sliders set the temperatures of the walls: heat the left one and cool "
-                     "the right one. The difference between them drives the heat flow."),
+                     "These sliders change the walls temperature: you can heat the left one and "
+                     "cool down the right one. The left wall is hot, the right wall is cold — the "
+                     "value of the gradient can be changed here"),
         .rects = targets(wall_targets),
         .placement = "top",
     });
     steps.push_back({
-        .title = pick("Количество частиц", "Number of particles"),
+        .title = pick("Количество частиц", "Amount of particles"),
         .body = pick("Слайдер количества частиц работает мгновенно: двигайте вправо и влево - "
                      "число точек на экране сразу меняется.",
                      "The particle-count slider is live: move it left or right and the "
@@ -236,20 +239,19 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .title = pick("Скорость симуляции", "Simulation speed"),
         .body = pick("Скорость симуляции тоже меняется сразу: можете ускорять для проверки "
                      "эффектов или замедлять при надобности",
-                     "The speed also changes at once: speed the gas up to test an idea, or slow it "
-                     "down to watch."),
+                     "Simulation speed also respond instantly: you can speed it up to test your "
+                     "hypothesis or slow down if needed."),
         .rect = fixed(_slider_rect("speed")),
         .placement = "top",
     });
     steps.push_back({
-        .title = pick("Число частиц примеси", "Tagged particles to add"),
-        .body = pick("Число частиц примеси отвечает за то, сколько новых меченых (жёлто-оранжевых) "
-                     "частиц вы "
-                     "хотите добавить в центр симуляции. Эти частицы не отличаются по "
-                     "физическим свойствам от других частиц в симуляции, только цветом.",
-                     "This slider sets how many tagged particles the “Add particles” button puts "
-                     "into the centre of the box. They behave exactly like the others; only their "
-                     "colour differs."),
+        .title = pick("Число частиц примеси", "Impurity particles count"),
+        .body = pick("Число частиц примеси отвечает за то, сколько новых черных частиц вы хотите "
+                     "добавить в центр симуляции. Эти частицы не отличаются по физическим "
+                     "свойствам от других частиц в симуляции, только цветом.",
+                     "Impurity particle count is responsible for the amount of black particles "
+                     "that you are able to add to the center of the simulation. They have the "
+                     "same physical attributes as other in the simulation."),
         .rect = fixed(_slider_rect("tagged_count")),
         .placement = "top",
     });
@@ -268,8 +270,8 @@ std::vector<OnboardingStep> DemoScreen::_build_onboarding_steps() {
         .body = pick("График справа рисует тепловой поток через стенку посередине. Зелёная "
                      "стенка посередине — отсюда берём поток: частицы, перелетающие через неё, "
                      "дают вклад в кривую, равный энергии частицы",
-                     "The graph on the right shows the heat carried across the green dashed line "
-                     "in the middle: every particle that crosses it adds its energy to the curve."),
+                     "The right graph shows heat flux. The green divider in the middle is the "
+                     "measuring wall: particles crossing it feed the plotted flux."),
         .rects = targets({_flux_rect(), _midplane_rect()}),
         .placement = "left",
     });

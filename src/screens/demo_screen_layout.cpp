@@ -393,8 +393,9 @@ std::string DemoScreen::_value_suffix(const std::string& key) const {
         return eng ? "" : "шт.";
     if (key == "speed" || key == "size_scale")
         return "×";
+    // Kelvin is "К", the Cyrillic letter, in Russian texts.
     if (key == "T_left" || key == "T_right")
-        return "K";
+        return lang.lang() == "rus" ? "К" : "K";
     return "";
 }
 

@@ -246,8 +246,9 @@ void DemoScreen::_draw_colour_legend(Painter& painter) {
     const int u = _grid_unit();
     const double low = demo->color_scale_min();
     const double high = demo->color_scale_max();
-    const Image& low_text = legend_texts_[0].get(font, tick_label(low, 0) + " K", UNIT_COLOR);
-    const Image& high_text = legend_texts_[1].get(font, tick_label(high, 0) + " K", UNIT_COLOR);
+    const std::string kelvin = lang.lang() == "rus" ? " К" : " K";
+    const Image& low_text = legend_texts_[0].get(font, tick_label(low, 0) + kelvin, UNIT_COLOR);
+    const Image& high_text = legend_texts_[1].get(font, tick_label(high, 0) + kelvin, UNIT_COLOR);
     const int bar_width = scaled_px(200, layout_scale);
     const int bar_height = std::max(6, font.line_height() / 2);
     const int total = low_text.width() + u + bar_width + u + high_text.width();

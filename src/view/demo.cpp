@@ -423,11 +423,16 @@ void Demo::draw_check(Json& record) {
         if (index >= 0 && std::size_t(index) < n)
             tagged_mask_[std::size_t(index)] = 1;
     }
+    const int ring = std::max(2, round_to_int(2.0 * line_scale));
     for (std::size_t i = 0; i < n; ++i) {
-        const Color color = tagged_mask_[i] ? tagged_color
-                            : dim_untracked ? dim_color
-                                            : particle_color(temperatures_[i]);
-        discs_.draw(painter, {pixel_x_[i], pixel_y_[i]}, r_px, color);
+        const Point at{pixel_x_[i], pixel_y_[i]};
+        if (tagged_mask_[i]) {
+            discs_.draw(painter, at, r_px + ring, tagged_color);
+            discs_.draw(painter, at, r_px, tagged_fill);
+            continue;
+        }
+        discs_.draw(painter, at, r_px,
+                    dim_untracked ? dim_color : particle_color(temperatures_[i]));
     }
 
     _draw_trail_and_ring(painter, r_px);

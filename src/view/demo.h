@@ -248,9 +248,11 @@ class Demo {
 
     // Tagged particles.
     std::vector<int> tagged_indices;
-    // Amber: off the blue-to-red scale of the gas and far from the grey of dimmed particles, so
-    // that tagged particles stand out in both looks.
+    // Tagged particles are dark discs in an amber ring: dark as the lessons call them, and the
+    // amber, off the blue-to-red scale of the gas and far from the grey of dimmed particles,
+    // makes them stand out in both looks. The trail is amber too.
     Color tagged_color{255, 170, 0};
+    Color tagged_fill{34, 34, 44};
     bool dim_untracked = false;
     Color dim_color{212, 212, 218};
     bool trail_enabled = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,50 @@ TEST_P(ShippedLanguageFile, TutorialHasATitleAndSectionsWithItems) {
         EXPECT_FALSE(section["items"].empty());
         for (const Json& item : section["items"])
             EXPECT_TRUE(item.is_string());
+    }
+}
+
+// Every text of a language file, however deep.
+void collect_texts(const Json& value, std::vector<std::string>& out) {
+    if (value.is_string())
+        out.push_back(value.get<std::string>());
+    else if (value.is_object() || value.is_array())
+        for (const Json& item : value)
+            collect_texts(item, out);
+}
+
+// One name for the tagged particles in each language, and kelvin as the Cyrillic «К» in
+// Russian: a student meets the same word on the slider, in the tutorial and on the screen.
+TEST(ShippedLanguageFiles, OneTermForTaggedParticlesAndRussianKelvin) {
+    const Json config = shipped_config();
+    struct Rule {
+        const char* code;
+        std::vector<std::string> other_names;
+        std::string term;
+    };
+    const std::vector<Rule> rules = {
+        {"rus", {"примеси", "отмеченн", "меченые диск", "меченых диск", "меченый диск"}, "мечен"},
+        {"eng", {"impurity", "tagged disk", "marked particle", "labelled particle"}, "tagged"}};
+    for (const Rule& rule : rules) {
+        std::vector<std::string> texts;
+        collect_texts(read_json_object_file(
+                          resource_file(config["language_files"][rule.code].get<std::string>())),
+                      texts);
+        int named = 0;
+        for (const std::string& text : texts) {
+            std::string lower = text;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            for (const std::string& other : rule.other_names)
+                EXPECT_EQ(lower.find(other), std::string::npos) << rule.code << ": " << text;
+            named += lower.find(rule.term) != std::string::npos;
+            if (std::string(rule.code) == "rus") {
+                // A number or a comma followed by a Latin K is a kelvin in the wrong script.
+                static const std::regex latin_kelvin("([0-9]|, ) ?K\\b");
+                EXPECT_FALSE(std::regex_search(text, latin_kelvin)) << text;
+            }
+        }
+        EXPECT_GT(named, 2) << rule.code;
     }
 }
 

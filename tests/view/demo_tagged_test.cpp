@@ -177,7 +177,7 @@ TEST_F(DemoTest, FrameDrawsTaggedDimmedParticlesTheTrailAndTheRing) {
     const int x0 = round_to_int(115 + 0.2 * W * 600);
     const int x1 = round_to_int(115 + 0.7 * W * 600);
     EXPECT_EQ(at(x0, 400), view.dim_color) << "untagged while dimming";
-    EXPECT_EQ(at(x1, 520), view.tagged_color) << "tagged";
+    EXPECT_EQ(at(x1 + 5, 520), view.tagged_fill) << "tagged: a dark disc";
     // White ring of radius 8 + 3, 2 pixels wide, around the tracked particle, with a dark
     // pixel on either side so that it shows on a white box too.
     const Color white{255, 255, 255};
@@ -197,6 +197,24 @@ TEST_F(DemoTest, FrameDrawsTaggedDimmedParticlesTheTrailAndTheRing) {
     ASSERT_EQ(view.trail_points.size(), 3u);
     EXPECT_EQ(view.trail_points.back(), (Point{x1, 520}));
     EXPECT_EQ(at(250, 200), view.tagged_color);
+}
+
+// A tagged particle that is not followed: a dark disc in an amber ring, in both looks.
+TEST_F(DemoTest, TaggedParticlesAreDarkDiscsInAnAmberRing) {
+    for (const bool dim : {false, true}) {
+        Demo& view = make_demo();
+        const double W = view.simulation.get_box_width();
+        place({{.x = 0.3 * W, .y = 0.5, .m = PARTICLE_MASS}});
+        view.tagged_indices = {0};
+        view.set_dim_untracked(dim);
+        view.tracked_particle_id.reset();
+        frame_of_view();
+        const int x = round_to_int(115 + 0.3 * W * 600);
+        EXPECT_EQ(at(x, 400), view.tagged_fill) << dim;
+        EXPECT_EQ(at(x + 9, 400), view.tagged_color) << dim;
+        EXPECT_EQ(at(x - 9, 400), view.tagged_color) << dim;
+        demo.reset();
+    }
 }
 
 TEST_F(DemoTest, WallHitsOfTaggedParticlesAreCountedPerStep) {
