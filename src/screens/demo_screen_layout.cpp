@@ -300,7 +300,7 @@ BadgeLayout DemoScreen::_compute_badge_layout(const IntRect& panel) const {
     const int title_room = panel_title_font->text_width(texts.panel_parameters) + 2 * u;
     const int available = std::max(1, w - 2 * b.padding - title_room);
     const int value_width = concentration_value_font->text_width("000,00") +
-                            concentration_label_font->text_width(texts.concentration_unit) + 3 * u;
+                            graph_text_font->text_width(texts.concentration_unit) + 3 * u;
     const int side_width = concentration_label_font->text_width(texts.side_right) + 3 * u;
     const int wanted = std::max({value_width, side_width, scaled_px(120, s)});
     b.columns = available >= 2 * wanted + b.gap ? 2 : 1;
@@ -483,6 +483,16 @@ void DemoScreen::_build_sliders() {
             slider_size_scale = built;
         else if (d.key == "tagged_count")
             slider_tag_count = built;
+    }
+    // The cards of a row keep their value lines on one baseline: each reserves the height of
+    // the row's tallest label (one that wraps to two lines, say).
+    for (int first = 0; first < n; first += grid.columns) {
+        const int last = std::min(n, first + grid.columns);
+        int tallest = 0;
+        for (int i = first; i < last; ++i)
+            tallest = std::max(tallest, sliders[std::size_t(i)]->label_height());
+        for (int i = first; i < last; ++i)
+            sliders[std::size_t(i)]->reserved_label_height = tallest;
     }
 }
 

@@ -436,8 +436,10 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         }
         const IntRect badge{trunc_int(x), trunc_int(y), trunc_int(layout.width), layout.height};
         const Color accent = accents[i];
-        painter.fill_rounded_rect(badge, _blend_with_white(accent, 0.78).with_alpha(245), 16);
-        painter.draw_rounded_rect(badge, accent.with_alpha(255), 16, 2);
+        // The corners round with the window, and the texts keep inside them.
+        const int radius = std::max(8, scaled_px(16, layout_scale));
+        painter.fill_rounded_rect(badge, _blend_with_white(accent, 0.78).with_alpha(245), radius);
+        painter.draw_rounded_rect(badge, accent.with_alpha(255), radius, 2);
 
         const Image& side =
             side_label_texts_[i].get(*concentration_label_font, *sides[i], accent.with_alpha(255));
@@ -446,7 +448,8 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         std::snprintf(buffer, sizeof buffer, "%.2f", values[i]);
         const std::string number = with_decimal_mark(buffer, lang.lang() == "rus" ? ',' : '.');
         const int usable = badge.w - 32;
-        const int unit_width = concentration_label_font->text_width(texts.concentration_unit);
+        const Font& unit_font = *graph_text_font;
+        const int unit_width = unit_font.text_width(texts.concentration_unit);
         const Font* value_font = &*concentration_value_font;
         const int min_value_font = std::max(MIN_VALUE_FONT, body_px(layout_scale));
         while (value_font->text_width(number) + 6 + unit_width > usable &&
@@ -454,8 +457,8 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
             value_font = &bold_font(std::max(min_value_font, value_font->pixel_size() - 2));
         }
         const Image& value = concentration_value_texts_[i].get(*value_font, number, VALUE_COLOR);
-        const Image& unit = concentration_unit_texts_[i].get(*concentration_label_font,
-                                                             texts.concentration_unit, UNIT_COLOR);
+        const Image& unit =
+            concentration_unit_texts_[i].get(unit_font, texts.concentration_unit, UNIT_COLOR);
         // The side label 10 px below the badge's top and the value line 12 px above its bottom;
         // a badge too low for those margins shares its free height out in thirds, so that the
         // two never overlap.
@@ -466,7 +469,8 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
             side_margin = std::max(0, free_height / 3);
             value_margin = std::max(0, free_height / 3);
         }
-        const int inset = std::max(6, _grid_unit());
+        const int inset = std::max(radius * 3 / 5 + 2, _grid_unit());
+        side_margin = std::max(side_margin, std::min(radius / 3, free_height / 3));
         painter.blit(side, {badge.left() + inset, badge.top() + side_margin});
         const int bottom = badge.bottom() - value_margin;
         const int unit_x = badge.right() - inset - unit.width();
@@ -483,8 +487,9 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
                 caption);
             layout_report->text("value", {value_at.x, value_at.y, value.width(), value.height()},
                                 id, value_font->pixel_size());
-            layout_report->caption(
-                "unit", {unit_x, bottom - unit.height(), unit.width(), unit.height()}, id, caption);
+            layout_report->caption("unit",
+                                   {unit_x, bottom - unit.height(), unit.width(), unit.height()},
+                                   id, unit_font.pixel_size());
         }
         x += layout.width + layout.gap;
     }

@@ -129,6 +129,16 @@ void MenuScreen::_relayout(Size size) {
         padding = std::max(20, int(padding * t));
     }
     need = 5 * height + 4 * between + 2 * padding;
+    // The scaling above rounds each length down on its own and may still leave the card a few
+    // pixels too tall: the gaps and the padding give way, a pixel at a time, so that the last
+    // button keeps its padding above the card's bottom edge.
+    while (room > 0 && need > room && (between > 12 || padding > 20)) {
+        if (between > 12)
+            --between;
+        if (padding > 20 && need - 4 > room)
+            --padding;
+        need = 5 * height + 4 * between + 2 * padding;
+    }
     // A card shorter than its buttons keeps them where they are: the last
     // one may then reach past the card's bottom.
     card_rect = {(W - card_width) / 2, card_top, card_width,

@@ -236,8 +236,9 @@ void ParamSlider::draw_check(ParamMap& params) {
         value_text_ = text;
         value_image_ = value_font.render(value_text_, VALUE_COLOR);
     }
-    value_at_ = {card_rect.x + padding,
-                 label_at.y + label_image_.height() + value_gap_for(padding)};
+    value_at_ = {card_rect.x + padding, label_at.y +
+                                            std::max(label_image_.height(), reserved_label_height) +
+                                            value_gap_for(padding)};
     painter.blit(value_image_, value_at_);
 
     slider.draw(painter);

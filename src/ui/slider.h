@@ -145,6 +145,10 @@ class ParamSlider {
     Color knob_color;
     Color knob_hover_color;
     SliderImpl_ slider;
+    // Height the label takes as drawn; the owner may reserve more (`reserved_label_height`) so
+    // that the value lines of cards side by side share one baseline.
+    int label_height() const { return label_image_.height(); }
+    int reserved_label_height = 0;
 
   private:
     static constexpr Color LABEL_COLOR{58, 64, 82};

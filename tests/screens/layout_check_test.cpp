@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,21 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     if (!demo.demo->has_tagged_particles())
         demo.add_marked_particles();
     check("demo", demo, 20);
+    // The values of the cards in one row stand on one baseline, whatever their labels' lines.
+    {
+        LayoutReport cards;
+        for (const auto& card : demo.sliders)
+            card->report_layout(cards, card->name_par);
+        std::map<int, std::set<int>> value_bottoms;
+        for (const LayoutItem& item : cards.items()) {
+            if (item.parent >= 0 && item.name.size() >= 5 &&
+                item.name.compare(item.name.size() - 5, 5, "value") == 0)
+                value_bottoms[cards.items()[std::size_t(item.parent)].rect.y].insert(
+                    item.rect.bottom());
+        }
+        for (const auto& [row, bottoms] : value_bottoms)
+            EXPECT_EQ(bottoms.size(), 1u) << "the values of the card row at y = " << row;
+    }
     // The dim and trail buttons with their other labels.
     demo.toggle_dim_particles();
     demo.toggle_trail();
