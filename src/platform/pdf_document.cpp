@@ -267,29 +267,14 @@ std::vector<PdfOutlineEntry> PdfDocument::outline(bool* cut) const {
     if (!pdf)
         return {};
     pdf_obj* volatile first = nullptr;
-    volatile bool tree_loaded = false;
     std::string error;
     fz_try(ctx) {
         first = pdf_dict_getl(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), PDF_NAME(Outlines),
                               PDF_NAME(First), nullptr);
-        // Every entry names a page; with the page tree at hand each is found at once.
-        if (first) {
-            pdf_load_page_tree(ctx, pdf);
-            tree_loaded = true;
-        }
     }
     fz_catch(ctx) {
         error = fz_caught_message(ctx);
     }
-    struct Held {
-        fz_context* ctx;
-        pdf_document* pdf;
-        bool tree;
-        ~Held() {
-            if (tree)
-                pdf_drop_page_tree(ctx, pdf);
-        }
-    } held{ctx, pdf, tree_loaded};
     if (!error.empty())
         throw PdfError(error);
 
