@@ -15,8 +15,9 @@ namespace kelvarium::lab {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// How often the stop flag is read and progress reported.
-constexpr long CHECK_STRIDE = 2000;
+// How often progress is reported. The stop flag is read at every step: a step of a large gas
+// may take long enough that any stride would leave Ctrl-C unanswered for minutes.
+constexpr long PROGRESS_STRIDE = 2000;
 
 long steps_for(double time, double dt) {
     return static_cast<long>(std::ceil(time / dt - 1e-9));
@@ -192,12 +193,10 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
     const auto stopped = [&] { return stop && stop->load(std::memory_order_relaxed); };
 
     for (long step = 0; step < warmup_steps; ++step) {
-        if (step % CHECK_STRIDE == 0) {
-            if (stopped())
-                return false;
-            if (progress)
-                progress(double(step) * dt);
-        }
+        if (stopped())
+            return false;
+        if (progress && step % PROGRESS_STRIDE == 0)
+            progress(double(step) * dt);
         gas.next();
     }
     gas.reset_midplane_statistics();
@@ -224,12 +223,10 @@ bool run_experiment(const ExperimentSettings& s, ExperimentResult& result,
     long block_steps = 0;
 
     for (long step = 1; step <= measure_steps; ++step) {
-        if (step % CHECK_STRIDE == 0) {
-            if (stopped())
-                return false;
-            if (progress)
-                progress(double(warmup_steps + step) * dt);
-        }
+        if (stopped())
+            return false;
+        if (progress && step % PROGRESS_STRIDE == 0)
+            progress(double(warmup_steps + step) * dt);
         gas.next();
         const double heat = gas.get_last_midplane_heat_transfer();
         block_heat += heat;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -182,13 +183,24 @@ bool devices_present() {
     return svg && png;
 }
 
-void draw_file(const char* device, const fs::path& file, const std::vector<Panel>& panels) {
-    PLINT stream = 0;
-    plmkstrm(&stream);
-    if (stream < 0)
+// Draws the figure into memory. PLplot is handed a stream of ours rather than a file name: it
+// would read a '%' in a name as a pattern of its own, and open whatever a name in the output
+// folder leads to. It closes the stream when the drawing ends.
+std::string draw(const char* device, const std::vector<Panel>& panels) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (!stream)
+        throw std::runtime_error("no memory to draw a figure in");
+    PLINT number = 0;
+    plmkstrm(&number);
+    if (number < 0) {
+        std::fclose(stream);
+        std::free(buffer);
         throw std::runtime_error("PLplot could not open a drawing stream");
+    }
     plsdev(device);
-    plsfnam(file.c_str());
+    plsfile(stream);
     const int height = PANEL_HEIGHT_PX * static_cast<int>(panels.size());
     plspage(0.0, 0.0, WIDTH_PX, height, 0, 0);
     plscol0(0, 255, 255, 255);
@@ -199,6 +211,22 @@ void draw_file(const char* device, const fs::path& file, const std::vector<Panel
     for (const Panel& panel : panels)
         draw_panel(panel);
     plend1();
+    std::string bytes(buffer ? buffer : "", size);
+    std::free(buffer);
+    return bytes;
+}
+
+// Whether `bytes` hold a whole figure: an SVG document closed, a PNG image up to its end chunk.
+bool complete_figure(const std::string& bytes, const std::string& extension) {
+    if (extension == ".svg") {
+        const std::size_t end = bytes.rfind("</svg>");
+        return bytes.starts_with("<?xml") && end != std::string::npos &&
+               bytes.find_first_not_of(" \t\r\n", end + 6) == std::string::npos;
+    }
+    static const std::string PNG_START("\x89PNG\r\n\x1a\n", 8);
+    static const std::string PNG_END("IEND\xae\x42\x60\x82", 8);
+    return bytes.size() > PNG_START.size() + PNG_END.size() && bytes.starts_with(PNG_START) &&
+           bytes.ends_with(PNG_END);
 }
 #endif  // !_WIN32
 
@@ -252,27 +280,11 @@ void save_figure(const fs::path& stem, const std::vector<Panel>& panels) {
          {std::pair{"svgcairo", ".svg"}, std::pair{"pngcairo", ".png"}}) {
         fs::path file = stem;
         file += extension;
-        // The plotting library writes a file of its own choosing; the figure is drawn into a
-        // scratch file beside the real one, and its bytes then replace the real file through the
-        // program's one atomic writer, which also makes them durable.
-        fs::path drawing = file.parent_path() / ".";
-        drawing += file.filename();
-        drawing += ".drawing";
-        draw_file(device, drawing, panels);
-        std::error_code ec;
-        if (!fs::exists(drawing, ec) || fs::file_size(drawing, ec) == 0) {
-            fs::remove(drawing, ec);
+        const std::string bytes = draw(device, panels);
+        if (!complete_figure(bytes, extension))
             throw std::runtime_error("could not draw " + path_to_utf8(file));
-        }
-        std::string bytes;
-        try {
-            bytes = read_text_file(drawing);
-        } catch (...) {
-            fs::remove(drawing, ec);
-            throw;
-        }
-        fs::remove(drawing, ec);
-        write_file_atomic(file, bytes);
+        // A link in the output folder is replaced, never written through.
+        replace_file(file, bytes);
     }
 }
 

@@ -49,10 +49,12 @@ void write_manifest(const fs::path& folder, const Manifest& m) {
     json["started"] = m.started;
     json["ended"] = m.ended.empty() ? Json(nullptr) : Json(m.ended);
     json["status"] = m.status;
+    if (!m.error.empty())
+        json["error"] = m.error;
     json["files"] = m.files;
     if (!m.shard.empty())
         json["shard"] = m.shard;
-    write_file_atomic(folder / MANIFEST_FILE, dump_pretty(json) + "\n");
+    replace_file(folder / MANIFEST_FILE, dump_pretty(json) + "\n");
 }
 
 Manifest read_manifest(const fs::path& folder) {
@@ -71,6 +73,7 @@ Manifest read_manifest(const fs::path& folder) {
         m.files = json.at("files").get<std::vector<std::string>>();
         m.version = json.at("version").get<std::string>();
         m.shard = json.value("shard", "");
+        m.error = json.value("error", "");
     } catch (const Json::exception& e) {
         throw std::runtime_error(path_to_utf8(folder / MANIFEST_FILE) + ": " + e.what());
     }

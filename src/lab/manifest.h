@@ -23,6 +23,8 @@ struct Manifest {
     std::vector<std::string> files;
     // "running" (also what a command that died leaves), "complete", "interrupted" or "failed".
     std::string status = "running";
+    // Why a "failed" command failed; empty otherwise.
+    std::string error;
     // "K/N" for one shard of a sweep spread over machines, else empty.
     std::string shard;
 };

@@ -42,6 +42,12 @@ FoundShard read_shard_folder(const fs::path& folder) {
     } catch (const std::exception& e) {
         throw BadArgument(e.what());
     }
+    // The file is the user's to edit: what it holds is checked like a command line.
+    try {
+        check_shard(found.record);
+    } catch (const BadArgument& e) {
+        throw BadArgument(path_to_utf8(folder / SHARD_FILE) + ": " + e.what());
+    }
     if (shard_text(found.record.shard) != found.manifest.shard)
         throw BadArgument(path_to_utf8(folder) + ": the manifest names shard " +
                           found.manifest.shard + ", " + SHARD_FILE + " shard " +
@@ -120,9 +126,11 @@ int merge_command(const MergeOptions& m) {
 
     prepare_output(folder);
     Record record(folder, m.command, plan.base);
-    write_file_atomic(folder / "sweep.csv", sweep_table(plan, points, done));
-    record.wrote({"sweep.csv"});
-    return finish_sweep(folder, plan, points, done, record);
+    return recorded(record, [&] {
+        replace_file(folder / "sweep.csv", sweep_table(plan, points, done));
+        record.wrote({"sweep.csv"});
+        return finish_sweep(folder, plan, points, done, record);
+    });
 }
 
 }  // namespace kelvarium::lab

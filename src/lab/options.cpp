@@ -1,6 +1,7 @@
 #include "lab/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -54,6 +55,19 @@ double config_positive(const Json& config, const char* key, double fallback) {
 std::string range_text(double low, double high) {
     return format_number(low) + " to " + format_number(high);
 }
+
+// A seed is a whole number from 0 to 2^64 - 1 as written: the parser would take "-1" or a
+// larger number as 2^64 - 1 without a word.
+const CLI::Validator SEED_TEXT(
+    [](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end)
+            return "must be a whole number from 0 to 18446744073709551615 (got " + text + ")";
+        return "";
+    },
+    "", "SEED");
 
 void require(bool ok, const std::string& option, double value, const std::string& rule) {
     if (!ok)
@@ -173,6 +187,7 @@ void add_experiment_options(CLI::App& command, CommonOptions& o) {
         ->check(CLI::IsMember({"maxwell", "fixed_speed", "fixed-speed"}))
         ->capture_default_str();
     command.add_option("--seed", s.seed, "Seed of the random start; the same seed, the same files")
+        ->check(SEED_TEXT)
         ->capture_default_str();
     command.add_option("--bins", s.bins, "Bins of the profiles across the box")
         ->capture_default_str();

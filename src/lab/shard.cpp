@@ -2,9 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
+#include "lab/options.h"
+#include "lab/tables.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 
 namespace kelvarium::lab {
 
@@ -97,12 +102,32 @@ Json settings_to_json(const ExperimentSettings& s) {
     return json;
 }
 
+// A whole number within an int, as written; a fraction or a number beyond an int is refused
+// rather than cut.
+int count_from(const Json& json, const char* name) {
+    const std::string what = std::string("\"") + name + "\"";
+    constexpr std::int64_t lowest = std::numeric_limits<int>::min();
+    constexpr std::int64_t highest = std::numeric_limits<int>::max();
+    if (json.is_number_unsigned()) {
+        if (json.get<std::uint64_t>() > std::uint64_t(highest))
+            throw std::runtime_error(what + " is out of range");
+        return static_cast<int>(json.get<std::uint64_t>());
+    }
+    if (json.is_number_integer()) {
+        const std::int64_t value = json.get<std::int64_t>();
+        if (value < lowest || value > highest)
+            throw std::runtime_error(what + " is out of range");
+        return static_cast<int>(value);
+    }
+    throw std::runtime_error(what + " is not a whole number");
+}
+
 ExperimentSettings settings_from_json(const Json& json) {
     ExperimentSettings s;
     for (const auto& [name, member] : settings_numbers())
         s.*member = exact_from(json.at(name));
     for (const auto& [name, member] : settings_counts())
-        s.*member = json.at(name).get<int>();
+        s.*member = count_from(json.at(name), name);
     const std::optional<Integrator> integrator =
         integrator_from_name(json.at("integrator").get<std::string>());
     if (!integrator)
@@ -114,7 +139,10 @@ ExperimentSettings settings_from_json(const Json& json) {
         throw std::runtime_error("unknown wall model '" + wall_model + "'");
     s.wall_model = wall_model == wall_model_name(WallModel::maxwell) ? WallModel::maxwell
                                                                      : WallModel::fixed_speed;
-    s.seed = json.at("seed").get<std::uint64_t>();
+    const Json& seed = json.at("seed");
+    if (!seed.is_number_unsigned())
+        throw std::runtime_error("\"seed\" is not a whole number from 0 to 2^64 - 1");
+    s.seed = seed.get<std::uint64_t>();
     return s;
 }
 
@@ -205,7 +233,7 @@ ShardRecord shard_from_json(const Json& json) {
         record.plan.base = settings_from_json(plan.at("base"));
         const int planned = static_cast<int>(record.plan.values.size());
         for (const Json& point : json.at("points")) {
-            const int index = point.at("index").get<int>();
+            const int index = count_from(point.at("index"), "index");
             if (index < 0 || index >= planned || !record.shard.holds(index))
                 throw std::runtime_error("point " + std::to_string(index) +
                                          " does not belong to shard " + shard_text(record.shard));
@@ -217,8 +245,56 @@ ShardRecord shard_from_json(const Json& json) {
     return record;
 }
 
+namespace {
+
+// The estimates a run may leave without a value: a bin the disks never reached, equal walls.
+bool may_be_missing(const char* name) {
+    const std::string n = name;
+    return n == "T_near_left" || n == "T_middle" || n == "T_near_right" || n == "kappa_eff" ||
+           n == "kappa_bulk";
+}
+
+void check_result(const std::string& where, const char* name, double value, bool may_be_nan) {
+    if (std::isfinite(value) || (may_be_nan && std::isnan(value)))
+        return;
+    throw BadArgument(where + "\"" + name + "\" is " + format_number(value) +
+                      ", which no run gives");
+}
+
+}  // namespace
+
+void check_shard(const ShardRecord& record) {
+    const SweepPlan& plan = record.plan;
+    if (plan.values.empty())
+        throw BadArgument("the sweep has no points");
+    for (int i = 0; i < static_cast<int>(plan.values.size()); ++i) {
+        const std::string where = "point " + std::to_string(i + 1) + " (" + plan.values[i] + "): ";
+        if (plan.parameter == SweepParameter::particles)
+            check_particles(parse_number(plan.values[i]).value_or(0.0), where);
+        ExperimentSettings point;
+        try {
+            point = point_settings(plan, i);
+        } catch (const std::invalid_argument& e) {
+            throw BadArgument(where + e.what());
+        }
+        check_settings(point, where);
+    }
+    for (const auto& [index, summary] : record.done) {
+        const std::string where = "the result of point " + std::to_string(index + 1) + ": ";
+        for (const auto& [name, member] : summary_numbers())
+            check_result(where, name, summary.*member, false);
+        for (const auto& [name, member] : summary_estimates()) {
+            check_result(where, name, (summary.*member).value, may_be_missing(name));
+            check_result(where, name, (summary.*member).error, may_be_missing(name));
+        }
+        if (!(summary.measured_time > 0.0))
+            throw BadArgument(where + "\"measured_time\" is " +
+                              format_number(summary.measured_time) + ", which no run gives");
+    }
+}
+
 void write_shard(const fs::path& folder, const ShardRecord& record) {
-    write_file_atomic(folder / SHARD_FILE, dump_pretty(shard_to_json(record)) + "\n");
+    replace_file(folder / SHARD_FILE, dump_pretty(shard_to_json(record)) + "\n");
 }
 
 ShardRecord read_shard(const fs::path& folder) {

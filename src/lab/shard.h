@@ -43,6 +43,13 @@ Json shard_to_json(const ShardRecord& record);
 ShardRecord shard_from_json(const Json& json);
 Json plan_to_json(const SweepPlan& plan);
 
+// Refuses a record that no sweep of this program could have left, however it was edited:
+// settings that the command line would refuse (every point's, as the sweep checks them), and
+// results that are not numbers where every run gives one (the rates, times and the theory's
+// values; profile temperatures and conductivities may be "nan", never infinite). Throws
+// BadArgument saying what is wrong.
+void check_shard(const ShardRecord& record);
+
 void write_shard(const std::filesystem::path& folder, const ShardRecord& record);
 // Throws std::runtime_error naming the file when it is missing or malformed.
 ShardRecord read_shard(const std::filesystem::path& folder);

@@ -35,22 +35,27 @@ int finish_sweep(const fs::path& folder, const SweepPlan& plan,
     }
     const bool partial = done.size() < points.size();
     if (fit.valid) {
-        write_file_atomic(
-            folder / "sweep_fit.csv",
-            "slope,slope_error,intercept,intercept_error,chi2_per_dof,kappa_eff,"
-            "kappa_eff_error,points,points_planned\n" +
-                format_number(fit.slope.value) + ',' + format_number(fit.slope.error) + ',' +
-                format_number(fit.intercept.value) + ',' + format_number(fit.intercept.error) +
-                ',' + format_number(fit.chi2_per_dof) + ',' +
-                format_number(fit.slope.value * width) + ',' +
-                format_number(fit.slope.error * width) + ',' + std::to_string(done.size()) + ',' +
-                std::to_string(points.size()) + '\n');
+        replace_file(folder / "sweep_fit.csv",
+                     "slope,slope_error,intercept,intercept_error,chi2_per_dof,kappa_eff,"
+                     "kappa_eff_error,points,points_planned\n" +
+                         format_number(fit.slope.value) + ',' + format_number(fit.slope.error) +
+                         ',' + format_number(fit.intercept.value) + ',' +
+                         format_number(fit.intercept.error) + ',' +
+                         format_number(fit.chi2_per_dof) + ',' +
+                         format_number(fit.slope.value * width) + ',' +
+                         format_number(fit.slope.error * width) + ',' +
+                         std::to_string(done.size()) + ',' + std::to_string(points.size()) + '\n');
         record.wrote({"sweep_fit.csv"});
         std::printf("%s%s\n", partial ? "partial " : "", fit_text(fit, width).c_str());
     }
     if (!draw)
         report_missing_devices(folder);
-    record.end(partial ? "interrupted" : draw ? "complete" : "failed");
+    if (partial)
+        record.end("interrupted");
+    else if (draw)
+        record.end("complete");
+    else
+        record.end("failed", missing_devices_text());
     if (interrupted().load() && partial) {
         std::fprintf(stderr, "Interrupted: %zu of %zu points finished; their rows are in %s.\n",
                      done.size(), points.size(), path_to_utf8(folder / "sweep.csv").c_str());
@@ -111,71 +116,73 @@ int sweep_command(CommonOptions& o, SweepOptions& w) {
     const fs::path folder = path_from_utf8(o.output);
     prepare_output(folder);
     Record record(folder, o.command, o.settings, shard ? shard_text(*shard) : "");
-
-    const std::string name = sweep_parameter_name(*parameter);
-    std::vector<double> per_point;
-    for (const ExperimentSettings& s : to_run)
-        per_point.push_back(s.warmup + s.time);
-    Progress progress(Progress::mode_for(o.quiet), per_point);
-    std::map<int, Summary> done;
-    // The rows sweep.csv holds: a point whose row could not be written is not among them.
-    std::size_t done_rows = 0;
-    const auto write_table = [&] {
-        write_file_atomic(folder / "sweep.csv", sweep_table(plan, points, done));
-        done_rows = done.size();
-        record.wrote({"sweep.csv"});
-    };
-    // The table exists from the start, so even a sweep stopped before its first point leaves a
-    // valid (empty) file.
-    write_table();
-    try {
-        run_points(
-            to_run, w.jobs, interrupted(),
-            [&](int local, const ExperimentResult& result) {
-                const int index = mine[local];
-                done[index] = result.summary;
-                write_table();
-                char line[200];
-                std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g",
-                              index + 1, points.size(), name.c_str(), plan.values[index].c_str(),
-                              result.summary.total_flux.value, result.summary.total_flux.error);
-                progress.point_finished(local, line);
-            },
-            [&](const std::vector<double>& simulated) { progress.update(simulated); });
-    } catch (const std::exception& e) {
-        progress.finish();
-        const auto* point = dynamic_cast<const PointFailed*>(&e);
-        if (point) {
-            const int index = mine[point->index];
-            std::fprintf(stderr, "Error: point %d (%s = %s): %s\n", index + 1, name.c_str(),
-                         plan.values[index].c_str(), e.what());
-        } else {
-            std::fprintf(stderr, "Error: %s\n", error_text(e).c_str());
+    return recorded(record, [&] {
+        const std::string name = sweep_parameter_name(*parameter);
+        std::vector<double> per_point;
+        for (const ExperimentSettings& s : to_run)
+            per_point.push_back(s.warmup + s.time);
+        Progress progress(Progress::mode_for(o.quiet), per_point);
+        std::map<int, Summary> done;
+        // The rows sweep.csv holds: a point whose row could not be written is not among them.
+        std::size_t done_rows = 0;
+        const auto write_table = [&] {
+            replace_file(folder / "sweep.csv", sweep_table(plan, points, done));
+            done_rows = done.size();
+            record.wrote({"sweep.csv"});
+        };
+        // The table exists from the start, so even a sweep stopped before its first point leaves a
+        // valid (empty) file.
+        write_table();
+        try {
+            run_points(
+                to_run, w.jobs, interrupted(),
+                [&](int local, const ExperimentResult& result) {
+                    const int index = mine[local];
+                    done[index] = result.summary;
+                    write_table();
+                    char line[200];
+                    std::snprintf(line, sizeof line, "point %d/%zu (%s = %s): q = %.4g ± %.2g",
+                                  index + 1, points.size(), name.c_str(),
+                                  plan.values[index].c_str(), result.summary.total_flux.value,
+                                  result.summary.total_flux.error);
+                    progress.point_finished(local, line);
+                },
+                [&](const std::vector<double>& simulated) { progress.update(simulated); });
+        } catch (const std::exception& e) {
+            progress.finish();
+            const auto* point = dynamic_cast<const PointFailed*>(&e);
+            std::string error = error_text(e);
+            if (point) {
+                const int index = mine[point->index];
+                error = "point " + std::to_string(index + 1) + " (" + name + " = " +
+                        plan.values[index] + "): " + e.what();
+            }
+            std::fprintf(stderr, "Error: %s\n", error.c_str());
+            std::fprintf(stderr,
+                         "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
+                         done_rows, to_run.size(), path_to_utf8(folder / "sweep.csv").c_str());
+            record.fail(error);
+            return EXIT_FAILED;
         }
-        std::fprintf(stderr,
-                     "The sweep stopped: %zu of %zu points finished; their rows are in %s.\n",
-                     done_rows, to_run.size(), path_to_utf8(folder / "sweep.csv").c_str());
-        record.end("failed");
-        return EXIT_FAILED;
-    }
-    progress.finish();
-    if (!shard)
-        return finish_sweep(folder, plan, points, done, record);
+        progress.finish();
+        if (!shard)
+            return finish_sweep(folder, plan, points, done, record);
 
-    // A shard keeps its points for the merge; a fit or a figure of a part would mislead.
-    write_shard(folder, {plan, *shard, done});
-    record.wrote({SHARD_FILE});
-    const bool partial = done.size() < to_run.size();
-    record.end(partial ? "interrupted" : "complete");
-    if (partial) {
-        std::fprintf(stderr, "Interrupted: %zu of %zu points of shard %s finished.\n", done.size(),
-                     to_run.size(), shard_text(*shard).c_str());
-        return interrupted().load() ? EXIT_INTERRUPTED : EXIT_FAILED;
-    }
-    std::printf("Shard %s: %zu of %zu points in %s; join the shards with kelvarium-lab merge.\n",
-                shard_text(*shard).c_str(), done.size(), points.size(),
-                path_to_utf8(folder).c_str());
-    return 0;
+        // A shard keeps its points for the merge; a fit or a figure of a part would mislead.
+        write_shard(folder, {plan, *shard, done});
+        record.wrote({SHARD_FILE});
+        const bool partial = done.size() < to_run.size();
+        record.end(partial ? "interrupted" : "complete");
+        if (partial) {
+            std::fprintf(stderr, "Interrupted: %zu of %zu points of shard %s finished.\n",
+                         done.size(), to_run.size(), shard_text(*shard).c_str());
+            return interrupted().load() ? EXIT_INTERRUPTED : EXIT_FAILED;
+        }
+        std::printf(
+            "Shard %s: %zu of %zu points in %s; join the shards with kelvarium-lab merge.\n",
+            shard_text(*shard).c_str(), done.size(), points.size(), path_to_utf8(folder).c_str());
+        return 0;
+    });
 }
 
 }  // namespace kelvarium::lab

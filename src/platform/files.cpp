@@ -204,11 +204,10 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& link_or_file, const std::string& text,
-                       unsigned new_file_mode) {
-    // A file kept elsewhere (a dotfiles folder) and linked here is replaced
-    // where it lives; renaming over the link would cut it loose.
-    const fs::path file = resolve_links(link_or_file);
+namespace {
+
+// Writes `text` beside `file` and renames it over whatever entry `file` is now.
+void write_in_one_step(const fs::path& file, const std::string& text, unsigned new_file_mode) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (file.has_parent_path())
         fs::create_directories(folder);
@@ -219,11 +218,14 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text,
         std::error_code ignored;
         fs::remove(tmp, ignored);
         errno = saved_errno;
-        throw_errno(what, tmp);
+        // Named by the file the user knows; the temporary one is gone.
+        throw_errno(what, file);
     };
-    // A private file (a configuration at 0600) stays private when replaced.
+    // A private file (a configuration at 0600) stays private when replaced; a link's target
+    // lends nothing.
     struct stat old {};
-    if (::stat(file.c_str(), &old) == 0 && ::fchmod(out.get(), old.st_mode & 07777) != 0)
+    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(out.get(), old.st_mode & 07777) != 0)
         fail("cannot set the permissions of file");
     if (!write_all(out.get(), text))
         fail("cannot write file");
@@ -238,6 +240,32 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text,
     }
     sync_folder(folder);
     remove_abandoned_temporaries(file, folder);
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text,
+                       unsigned new_file_mode) {
+    // A file kept elsewhere (a dotfiles folder) and linked here is replaced
+    // where it lives; renaming over the link would cut it loose.
+    write_in_one_step(resolve_links(link_or_file), text, new_file_mode);
+}
+
+void replace_file(const fs::path& file, const std::string& text, unsigned new_file_mode) {
+    write_in_one_step(file, text, new_file_mode);
+}
+
+void check_folder_writable(const fs::path& folder) {
+    fs::path probe;
+    FileDescriptor out = create_temporary_beside(folder / ".probe", 0600, probe);
+    const bool written = write_all(out.get(), "probe") && out.close();
+    const int saved_errno = errno ? errno : EIO;
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    if (!written) {
+        errno = saved_errno;
+        throw_errno("cannot write file", probe);
+    }
 }
 
 AppendResult append_to_regular_file(const fs::path& file, const std::string& text) {
@@ -441,8 +469,9 @@ void remove_abandoned_temporaries(const fs::path& file, const fs::path& folder) 
 
 }  // namespace
 
-void write_file_atomic(const fs::path& link_or_file, const std::string& text, unsigned) {
-    const fs::path file = resolve_links(link_or_file);
+namespace {
+
+void write_in_one_step(const fs::path& file, const std::string& text) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (file.has_parent_path())
         fs::create_directories(folder);
@@ -454,7 +483,8 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text, un
         std::error_code ignored;
         fs::remove(tmp, ignored);
         errno = saved_errno;
-        throw_errno(what, tmp);
+        // Named by the file the user knows; the temporary one is gone.
+        throw_errno(what, file);
     };
     if (!write_all(out.get(), text))
         fail("cannot write file");
@@ -462,6 +492,7 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text, un
     if (::_commit(out.get()) != 0 || !out.close())
         fail("cannot write file");
     // One step, and with MOVEFILE_WRITE_THROUGH the rename itself is on the disk when it returns.
+    // A link in the way is replaced itself, not the file it leads to.
     if (!MoveFileExW(tmp.c_str(), file.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int error = errno_of(GetLastError());
@@ -471,6 +502,29 @@ void write_file_atomic(const fs::path& link_or_file, const std::string& text, un
                                    std::error_code(error, std::generic_category()));
     }
     remove_abandoned_temporaries(file, folder);
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& link_or_file, const std::string& text, unsigned) {
+    write_in_one_step(resolve_links(link_or_file), text);
+}
+
+void replace_file(const fs::path& file, const std::string& text, unsigned) {
+    write_in_one_step(file, text);
+}
+
+void check_folder_writable(const fs::path& folder) {
+    fs::path probe;
+    FileDescriptor out = create_temporary_beside(folder / ".probe", probe);
+    const bool written = write_all(out.get(), "probe") && out.close();
+    const int saved_errno = errno ? errno : EIO;
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    if (!written) {
+        errno = saved_errno;
+        throw_errno("cannot write file", probe);
+    }
 }
 
 AppendResult append_to_regular_file(const fs::path& file, const std::string& text) {

@@ -51,6 +51,20 @@ std::string read_text_file(const std::filesystem::path& file);
 void write_file_atomic(const std::filesystem::path& file, const std::string& text,
                        unsigned new_file_mode = 0666);
 
+// Replaces the entry `file` of its folder by `text` in one step, like
+// write_file_atomic, but never through a link: a symbolic link (or anything
+// else) named `file` is itself replaced by the new file, and whatever it led
+// to is left untouched. For files a program makes in a folder that others may
+// write to. The new file gets `new_file_mode` less the creation mask, or the
+// permissions of the regular file it replaces.
+void replace_file(const std::filesystem::path& file, const std::string& text,
+                  unsigned new_file_mode = 0666);
+
+// Proves that new files can be made in `folder` by creating one of a name no
+// one else uses (never following a link) and removing it again. Throws
+// std::filesystem::filesystem_error when it cannot.
+void check_folder_writable(const std::filesystem::path& folder);
+
 // The file that `file` leads to through any number of symbolic links (a
 // relative link is taken from the link's own folder); `file` itself when it
 // is no link. The last target need not exist. Throws

@@ -1,9 +1,11 @@
 #include "platform/pdf_document.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "platform/files.h"
 
@@ -211,36 +213,108 @@ std::vector<PdfLink> PdfDocument::links(int index) const {
 
 namespace {
 
-void collect_outline(fz_context* ctx, fz_document* doc, const fz_outline* item, int level,
-                     std::vector<PdfOutlineEntry>& out) {
-    for (; item; item = item->next) {
-        out.push_back(
-            {item->title ? item->title : "", level, {page_number(ctx, doc, item->page), item->y}});
-        collect_outline(ctx, doc, item->down, level + 1, out);
+// One entry of the outline as MuPDF reads it: its title, where it leads, its first child and
+// its next sibling. Borrowed from the document, valid while it is open.
+struct OutlineItem {
+    std::string title;
+    PdfPlace target;
+    pdf_obj* down = nullptr;
+    pdf_obj* next = nullptr;
+};
+
+// False when the item cannot be read at all.
+bool read_outline_item(fz_context* ctx, fz_document* doc, pdf_document* pdf, pdf_obj* item,
+                       OutlineItem& out) {
+    const char* volatile title = nullptr;
+    char* volatile uri = nullptr;
+    pdf_obj* volatile down = nullptr;
+    pdf_obj* volatile next = nullptr;
+    volatile bool read = true;
+    fz_try(ctx) {
+        title = pdf_dict_get_text_string(ctx, item, PDF_NAME(Title));
+        down = pdf_dict_get(ctx, item, PDF_NAME(First));
+        next = pdf_dict_get(ctx, item, PDF_NAME(Next));
+        if (pdf_obj* dest = pdf_dict_get(ctx, item, PDF_NAME(Dest)))
+            uri = pdf_parse_link_dest(ctx, pdf, dest);
+        else if (pdf_obj* action = pdf_dict_get(ctx, item, PDF_NAME(A)))
+            uri = pdf_parse_link_action(ctx, pdf, action, -1);
     }
+    fz_catch(ctx) {
+        read = false;
+    }
+    struct Freed {
+        fz_context* ctx;
+        char* text;
+        ~Freed() { fz_free(ctx, text); }
+    } freed{ctx, uri};
+    if (!read)
+        return false;
+    out.title = title ? title : "";
+    out.target = uri && !fz_is_external_link(ctx, uri) ? resolve(ctx, doc, uri) : PdfPlace{};
+    out.down = down;
+    out.next = next;
+    return true;
 }
 
 }  // namespace
 
-std::vector<PdfOutlineEntry> PdfDocument::outline() const {
+std::vector<PdfOutlineEntry> PdfDocument::outline(bool* cut) const {
+    if (cut)
+        *cut = false;
     fz_context* ctx = state_->ctx;
-    fz_outline* volatile root = nullptr;
+    fz_document* doc = state_->doc;
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    if (!pdf)
+        return {};
+    pdf_obj* volatile first = nullptr;
     std::string error;
     fz_try(ctx) {
-        root = fz_load_outline(ctx, state_->doc);
+        first = pdf_dict_getl(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), PDF_NAME(Outlines),
+                              PDF_NAME(First), nullptr);
     }
     fz_catch(ctx) {
         error = fz_caught_message(ctx);
     }
     if (!error.empty())
         throw PdfError(error);
-    struct Held {
-        fz_context* ctx;
-        fz_outline* outline;
-        ~Held() { fz_drop_outline(ctx, outline); }
-    } held{ctx, root};
+
+    // Walked in reading order with a stack of its own rather than by recursion, since a file
+    // may nest its outline as deep as it likes; entries below MAX_OUTLINE_DEPTH levels are left
+    // out, and so is an entry met again (an outline whose links lead back into itself).
     std::vector<PdfOutlineEntry> entries;
-    collect_outline(ctx, state_->doc, root, 0, entries);
+    std::vector<pdf_obj*> resume;  // for each level entered, the sibling to go on with
+    std::unordered_set<int> seen;
+    bool left_out = false;
+    pdf_obj* item = first;
+    while (item || !resume.empty()) {
+        if (!item) {
+            item = resume.back();
+            resume.pop_back();
+            continue;
+        }
+        const int number = pdf_to_num(ctx, item);
+        if (number > 0 && !seen.insert(number).second) {
+            left_out = true;
+            item = nullptr;
+            continue;
+        }
+        OutlineItem read;
+        if (!read_outline_item(ctx, doc, pdf, item, read)) {
+            item = nullptr;
+            continue;
+        }
+        const int level = int(resume.size());
+        entries.push_back({std::move(read.title), level, read.target});
+        if (read.down && level + 1 < MAX_OUTLINE_DEPTH) {
+            resume.push_back(read.next);
+            item = read.down;
+        } else {
+            left_out = left_out || read.down;
+            item = read.next;
+        }
+    }
+    if (cut)
+        *cut = left_out;
     return entries;
 }
 

@@ -43,6 +43,9 @@ struct PdfOutlineEntry {
     PdfPlace target;
 };
 
+// The deepest level of an outline that is read; a file may nest its entries without end.
+constexpr int MAX_OUTLINE_DEPTH = 32;
+
 // Whether this build can render PDF pages at all.
 bool pdf_rendering_available();
 
@@ -63,8 +66,11 @@ class PdfDocument {
     // The links of page `index`, internal and external; links that lead nowhere the document
     // holds are left out. Throws PdfError.
     std::vector<PdfLink> links(int index) const;
-    // The outline, empty for a document without one.
-    std::vector<PdfOutlineEntry> outline() const;
+    // The outline, empty for a document without one. Entries nested deeper than
+    // MAX_OUTLINE_DEPTH levels are left out, and so is an entry met a second time (an outline
+    // whose links lead back into itself); `cut`, when given, tells whether any was. Throws
+    // PdfError.
+    std::vector<PdfOutlineEntry> outline(bool* cut = nullptr) const;
 
   private:
     struct State;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -20,6 +21,11 @@
 namespace kelvarium {
 
 namespace {
+
+// A page size the placement can divide by: an empty page box counts as one pixel.
+Size usable(Size size) {
+    return {std::max(1, size.width), std::max(1, size.height)};
+}
 
 // Page images are several megabytes each. Once the allocator has seen such
 // blocks freed it keeps serving them from its heap and holds on to the
@@ -155,14 +161,21 @@ void TheoryScreen::_load_pdf_pages() {
     }
     try {
         auto document = std::make_unique<PdfDocument>(path);
-        const int count = document->page_count();
-        std::vector<Size> sizes;
-        sizes.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            sizes.push_back(document->page_size(i, PDF_RENDER_SCALE));
+        // Only the first page's size is read now; the others when their pages are placed, so
+        // that a long document opens as quickly as a short one.
+        std::vector<Size> sizes(std::size_t(document->page_count()));
+        if (!sizes.empty())
+            sizes.front() = usable(document->page_size(0, PDF_RENDER_SCALE));
         page_sizes = std::move(sizes);
         try {
-            outline = document->outline();
+            bool cut = false;
+            outline = document->outline(&cut);
+            if (cut) {
+                std::cerr << "Kelvarium: " << path_to_utf8(path)
+                          << ": the outline nests deeper than " << MAX_OUTLINE_DEPTH
+                          << " levels or leads back into itself; the contents leave out what "
+                             "lies beyond\n";
+            }
         } catch (const PdfError&) {
             // The pages are still there to read, without a list of contents.
         }
@@ -192,16 +205,31 @@ void TheoryScreen::_show_render_failure(const std::string& message) {
 
 // ---- Pages -----------------------------------------------------------------
 
-double TheoryScreen::_render_scale(int index) const {
-    const Size size = page_sizes.at(std::size_t(index));
+Size TheoryScreen::_page_size(int index) {
+    Size& size = page_sizes.at(std::size_t(index));
+    if (size.width > 0)
+        return size;
+    try {
+        if (document_)
+            size = usable(document_->page_size(index, PDF_RENDER_SCALE));
+    } catch (const PdfError&) {
+        // Placed like the first page below; rendering it reports what is wrong.
+    }
+    if (size.width <= 0)
+        size = page_sizes.front();
+    return size;
+}
+
+double TheoryScreen::_render_scale(int index) {
+    const Size size = _page_size(index);
     const double pixels = double(size.width) * double(size.height);
     if (pixels <= MAX_PAGE_PIXELS)
         return PDF_RENDER_SCALE;
     return PDF_RENDER_SCALE * std::sqrt(MAX_PAGE_PIXELS / pixels);
 }
 
-std::size_t TheoryScreen::_page_bytes_estimate(int index) const {
-    const Size size = page_sizes.at(std::size_t(index));
+std::size_t TheoryScreen::_page_bytes_estimate(int index) {
+    const Size size = _page_size(index);
     const double ratio = _render_scale(index) / PDF_RENDER_SCALE;
     return std::size_t(4.0 * (size.width * ratio + 1) * (size.height * ratio + 1));
 }
@@ -366,35 +394,44 @@ void TheoryScreen::_relayout(Size size) {
 }
 
 void TheoryScreen::_scale_pages(int view_width, int view_height) {
-    scaled_pages.clear();
+    // Pages are placed when first shown; until then a placement is empty.
+    scaled_pages.assign(page_sizes.size(), PlacedImage{});
+    scaled_view_ = {view_width, view_height};
+    scaled_image_page_ = -1;
     if (page_sizes.empty()) {
         page_scroll = 0;
         page_scroll_limit = 0;
         return;
-    }
-    for (const Size& page : page_sizes) {
-        const double sw = page.width;
-        const double sh = page.height;
-        const double fit =
-            std::min(std::max(1.0, view_width - 32.0) / sw, std::max(1.0, view_height - 32.0) / sh);
-        const double s = fit * page_zoom;
-        const int w = std::max(1, int(sw * s));
-        const int h = std::max(1, int(sh * s));
-        scaled_pages.push_back(
-            {Image(), {page_view_rect.center_x() - w / 2, page_view_rect.y, w, h}});
     }
     page_index = std::min(page_index, int(scaled_pages.size()) - 1);
     page_scroll = 0;
     _update_scroll_limits();
 }
 
+void TheoryScreen::_place_page(int index) {
+    IntRect& rect = scaled_pages.at(std::size_t(index)).rect;
+    if (rect.w > 0)
+        return;
+    const Size page = _page_size(index);
+    const double sw = page.width;
+    const double sh = page.height;
+    const double fit = std::min(std::max(1.0, scaled_view_.width - 32.0) / sw,
+                                std::max(1.0, scaled_view_.height - 32.0) / sh);
+    const double s = fit * page_zoom;
+    const int w = std::max(1, int(sw * s));
+    const int h = std::max(1, int(sh * s));
+    rect = {page_view_rect.center_x() - w / 2, page_view_rect.y, w, h};
+}
+
 const Image& TheoryScreen::_current_page_image() {
+    _place_page(page_index);
     PlacedImage& page = scaled_pages.at(std::size_t(page_index));
     if (page.image.empty()) {
         // Only the page on show keeps its scaled image.
-        for (PlacedImage& other : scaled_pages)
-            other.image = Image();
+        if (scaled_image_page_ >= 0 && scaled_image_page_ < int(scaled_pages.size()))
+            scaled_pages[std::size_t(scaled_image_page_)].image = Image();
         page.image = _rendered_page(page_index).scaled({page.rect.w, page.rect.h});
+        scaled_image_page_ = page_index;
         _keep_pages_near(page_index);
     }
     return page.image;
@@ -406,6 +443,7 @@ void TheoryScreen::_update_scroll_limits() {
         page_scroll_limit = 0;
         return;
     }
+    _place_page(page_index);
     page_scroll_limit = std::max(0, scaled_pages[page_index].rect.h - page_view_rect.h);
     page_scroll = std::min(page_scroll, page_scroll_limit);
 }

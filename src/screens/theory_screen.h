@@ -178,9 +178,12 @@ class TheoryScreen : public ResponsiveScreen {
     std::string lang_code;
     std::map<std::string, std::string> pdf_paths{{"rus", "_internal/theory/theory_ru.pdf"},
                                                  {"eng", "_internal/theory/theory_en.pdf"}};
-    // Every page's size rendered at PDF_RENDER_SCALE, in document order.
+    // Every page's size rendered at PDF_RENDER_SCALE, in document order. A size is read when
+    // its page is first placed ({0, 0} until then), so that opening a long document costs no
+    // more than opening a short one.
     std::vector<Size> page_sizes;
-    // The placement of every page; only the page on show has its image.
+    // The placement of every page, made when the page is first shown after a layout or a zoom
+    // change (an empty rectangle until then); only the page on show has its image.
     std::vector<PlacedImage> scaled_pages;
     std::vector<std::string> status_lines;
     std::vector<PlacedImage> status_surfaces;
@@ -244,8 +247,15 @@ class TheoryScreen : public ResponsiveScreen {
     // The page rendered at (about) PDF_RENDER_SCALE, from the kept pages,
     // the worker's, or rendered now. Throws PdfError.
     Image _rendered_page(int index);
-    double _render_scale(int index) const;
-    std::size_t _page_bytes_estimate(int index) const;
+    // The size of page `index`, read from the document the first time.
+    Size _page_size(int index);
+    // Gives page `index` its placement for the current view and zoom, if it has none.
+    void _place_page(int index);
+    double _render_scale(int index);
+    std::size_t _page_bytes_estimate(int index);
+    // The view the placements are for, and the page whose scaled image is kept.
+    Size scaled_view_;
+    int scaled_image_page_ = -1;
     // Keeps the pages next to `index` within the memory limit and has the
     // worker render the next one.
     void _keep_pages_near(int index);

@@ -1,5 +1,6 @@
 #include "shell/app_config.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,48 @@ void fail(ConfigLoader& config, const std::string& problem) {
     throw DataFileError(config.path(), problem);
 }
 
+// The hottest wall the demo can show: its colour scale, its labels and its gas are made for
+// temperatures up to this.
+constexpr double MAX_WALL_TEMPERATURE = 1e5;
+
+bool showable(double kelvin) {
+    return std::isfinite(kelvin) && kelvin > 0.0 && kelvin <= MAX_WALL_TEMPERATURE;
+}
+
+// One wall of "wall_temperatures", where the demo reads it: a start temperature, or an object
+// with "bounds" and "initial" (else "value"). What is not a number there falls back to the
+// demo's defaults; a number the demo cannot show stops the start-up.
+void validate_wall(ConfigLoader& config, const Json& section, const char* side, const char* key,
+                   const char* alias) {
+    const Json* entry = section.contains(key)     ? &section[key]
+                        : section.contains(alias) ? &section[alias]
+                                                  : nullptr;
+    if (!entry)
+        return;
+    const std::string where = std::string("\"wall_temperatures\": the ") + side + " wall's ";
+    const std::string range = " must be above 0 and at most 100000 K";
+    const Json* start = entry->is_number() ? entry : nullptr;
+    if (entry->is_object()) {
+        const auto bounds = entry->find("bounds");
+        if (bounds != entry->end() && bounds->is_array() && bounds->size() == 2 &&
+            (*bounds)[0].is_number() && (*bounds)[1].is_number()) {
+            const double low = (*bounds)[0].get<double>();
+            const double high = (*bounds)[1].get<double>();
+            if (!showable(low) || !showable(high))
+                fail(config, where + "bounds" + range);
+            if (!(low < high))
+                fail(config, where + "upper bound must be above its lower bound");
+        }
+        auto initial = entry->find("initial");
+        if (initial == entry->end())
+            initial = entry->find("value");
+        if (initial != entry->end() && initial->is_number())
+            start = &*initial;
+    }
+    if (start && !showable(start->get<double>()))
+        fail(config, where + "start temperature" + range);
+}
+
 }  // namespace
 
 void validate_app_config(ConfigLoader& config) {
@@ -46,6 +89,11 @@ void validate_app_config(ConfigLoader& config) {
     const auto entry = files.find(code);
     if (entry == files.end() || !entry->is_string()) {
         fail(config, "the language \"" + code + "\" has no file in \"language_files\"");
+    }
+    const auto walls = config.loader().find("wall_temperatures");
+    if (walls != config.loader().end() && walls->is_object()) {
+        validate_wall(config, *walls, "left", "left", "T_left");
+        validate_wall(config, *walls, "right", "right", "T_right");
     }
     const std::filesystem::path file = resource_file(entry->get<std::string>());
     try {

@@ -222,6 +222,20 @@ class LabMergeRefusals : public LabProgram,
         spoilt("newer", "manifest.json", [](Json& j) { j["version"] = "99.0"; });
         spoilt("stopped", "manifest.json", [](Json& j) { j["status"] = "interrupted"; });
         spoilt("heavier", SHARD_FILE_NAME, [](Json& j) { j["plan"]["base"]["mass"] = 1e-4; });
+        // A shard file edited into values that no command line is allowed to give, or results
+        // that no run gives.
+        const auto base = [&](const std::string& name, const char* key, const Json& value) {
+            spoilt(name, SHARD_FILE_NAME, [&](Json& j) { j["plan"]["base"][key] = value; });
+        };
+        base("flat", "box_width", 0);
+        base("nan_width", "box_width", "nan");
+        base("no_blocks", "blocks", 0);
+        base("hot", "T_right", 1e308);
+        base("many", "particles", 1e10);
+        spoilt("nan_flux", SHARD_FILE_NAME,
+               [](Json& j) { j["points"][0]["summary"]["total_flux"][0] = "nan"; });
+        spoilt("endless_time", SHARD_FILE_NAME,
+               [](Json& j) { j["points"][0]["summary"]["measured_time"] = "inf"; });
     }
     static void TearDownTestSuite() {
         delete shards_;
@@ -255,6 +269,27 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"", BadCall{{"s0", "newer"}, "version 99.0"}},
                       std::pair{"", BadCall{{"s0", "stopped"}, "is interrupted, not complete"}},
                       std::pair{"", BadCall{{"s0", "heavier"}, "different settings"}},
+                      std::pair{"", BadCall{{"s0", "flat"},
+                                            "flat/sweep_shard.json: point 1 (500): "
+                                            "--box-width must be from 0.1"}},
+                      std::pair{"", BadCall{{"s0", "nan_width"},
+                                            "nan_width/sweep_shard.json: "
+                                            "point 1 (500): --box-width"}},
+                      std::pair{"", BadCall{{"s0", "no_blocks"},
+                                            "no_blocks/sweep_shard.json: "
+                                            "point 1 (500): --blocks"}},
+                      std::pair{"", BadCall{{"s0", "hot"},
+                                            "hot/sweep_shard.json: point 1 "
+                                            "(500): --T-right must be above 0"}},
+                      std::pair{"", BadCall{{"s0", "many"},
+                                            "many/sweep_shard.json: "
+                                            "\"particles\" is not a whole"}},
+                      std::pair{"", BadCall{{"s0", "nan_flux"},
+                                            "nan_flux/sweep_shard.json: the result of point 2: "
+                                            "\"total_flux\" is nan"}},
+                      std::pair{"", BadCall{{"s0", "endless_time"},
+                                            "endless_time/sweep_shard.json: the result of point "
+                                            "2: \"measured_time\" is inf"}},
                       std::pair{"", BadCall{{"s0", "whole"}, "ran without --shard"}},
                       std::pair{"", BadCall{{"s0", "nowhere"}, "is not a folder"}},
                       std::pair{"", BadCall{{"s0", "."}, "holds no manifest.json"}},
@@ -283,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{{"run", "--integrator", "leapfrog"}, "--integrator"},
         BadCall{{"run", "--wall-model", "mirror"}, "--wall-model"},
         BadCall{{"run", "--time", "0"}, "--time"},
+        // Seeds the parser would otherwise wrap round to 2^64 - 1.
+        BadCall{{"run", "--seed", "-1"}, "--seed"},
+        BadCall{{"run", "--seed", "18446744073709551616"}, "--seed"},
+        BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "--seed", "-5"}, "--seed"},
         BadCall{{"run", "--particles", "10001"}, "--particles must be from 2 to 10000"},
         BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
         BadCall{{"run", "--time", "1000000", "--sample-interval", "0.0001", "--warmup", "0"},

@@ -138,5 +138,17 @@ TEST(Experiment, StopsWhenAskedTo) {
     EXPECT_FALSE(run_experiment(hot_left(), result, &stop));
 }
 
+// The flag is read at every step, not every few thousand: a run shorter than any such stride,
+// with no warm-up, still stops.
+TEST(Experiment, StopsBeforeItsNextStepHoweverShortTheRun) {
+    ExperimentSettings s = hot_left();
+    s.warmup = 0.0;
+    s.time = 0.3;  // 500 steps
+    s.blocks = 2;
+    std::atomic<bool> stop{true};
+    ExperimentResult result;
+    EXPECT_FALSE(run_experiment(s, result, &stop));
+}
+
 }  // namespace
 }  // namespace kelvarium::lab

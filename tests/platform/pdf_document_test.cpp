@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "platform/files.h"
+#include "support/pdf_writer.h"
 #include "support/temp_dir.h"
 
 namespace kelvarium {
@@ -147,6 +148,34 @@ std::size_t allocated_bytes() {
 // A page too tall for an image fails after MuPDF has handed its pixels over.
 // Over and over, that must neither keep the pixels nor upset MuPDF's own
 // error handling for the pages after it.
+// An outline nested far deeper than any reader's stack, or one whose entries lead back into
+// themselves, is read to MAX_OUTLINE_DEPTH levels and cut there, and the caller is told.
+TEST(PdfDocument, ADeepOrCircularOutlineIsCutAtTheDepthLimit) {
+    TempDir dir("pdf");
+    struct Case {
+        const char* name;
+        int depth;
+        bool loop;
+        std::size_t entries;
+    };
+    for (const Case& c : {Case{"deep", 60000, false, std::size_t(MAX_OUTLINE_DEPTH)},
+                          Case{"circle", 3, true, 3}, Case{"shallow", 5, false, 5}}) {
+        SCOPED_TRACE(c.name);
+        write_file_atomic(dir / "outline.pdf", testing::deep_outline_pdf(c.depth, c.loop));
+        const PdfDocument document(dir / "outline.pdf");
+        bool cut = false;
+        const std::vector<PdfOutlineEntry> outline = document.outline(&cut);
+        ASSERT_EQ(outline.size(), c.entries);
+        EXPECT_EQ(cut, c.entries < std::size_t(c.depth) || c.loop);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            EXPECT_EQ(outline[i].level, int(i));
+            EXPECT_EQ(outline[i].title, "Level " + std::to_string(i));
+            EXPECT_EQ(outline[i].target.page, 0);
+        }
+        EXPECT_EQ(document.page_count(), 1);
+    }
+}
+
 TEST(PdfDocument, APageTooLargeForAnImageFailsAndLeavesTheDocumentUsable) {
     TempDir dir("pdf");
     const auto file = dir / "tall.pdf";

@@ -81,6 +81,10 @@ std::string config_json_with(const std::string& key, const Json& value) {
     config[key] = value;
     return dump_pretty(config);
 }
+// The shipped configuration with "wall_temperatures" replaced.
+std::string walls_with(const std::string& walls) {
+    return config_json_with("wall_temperatures", Json::parse(walls));
+}
 std::string config_with(const std::string& key, const std::string& value) {
     return shipped_with("config.json", key, value);
 }
@@ -114,6 +118,18 @@ std::vector<BadInput> cases() {
          "nested more than"},
         {"ConfigInvalidUtf8", UserConfig, Text, config_with("language", "\"\xff\xfe\""), Stops,
          "not valid JSON"},
+        // Wall temperatures the demo cannot show: its scale, labels and gas stop at 100000 K.
+        {"ConfigWallBoundsHuge", UserConfig, Text,
+         walls_with(R"({"left": {"initial": 500.0, "bounds": [0, 1e308]}})"), Stops,
+         "\"wall_temperatures\": the left wall's bounds"},
+        {"ConfigWallBoundsReversed", UserConfig, Text,
+         walls_with(R"({"right": {"initial": 500.0, "bounds": [900.0, 100.0]}})"), Stops,
+         "the right wall's upper bound"},
+        {"ConfigWallStartHuge", UserConfig, Text, walls_with(R"({"T_left": 2e5})"), Stops,
+         "the left wall's start temperature"},
+        {"ConfigWallStartBelowZero", UserConfig, Text,
+         walls_with(R"({"right": {"value": -40, "bounds": [100.0, 500.0]}})"), Stops,
+         "the right wall's start temperature"},
         {"ConfigDirectory", UserConfig, Directory, "", Stops, ""},
         {"ConfigUnreadable", UserConfig, Unreadable, config, Stops, "ermission denied"},
 

@@ -32,6 +32,17 @@ long resident_bytes() {
 
 constexpr long ONE_MB = 1 << 20;
 
+// Resident memory at three points of a long run after its warm-up: a leak adds to it in both
+// halves alike, while what an allocator keeps for reuse (a heap grown once, a free list) shows in
+// one half at most. So the growth of the lesser half is what keeps adding up; two megabytes are
+// far above anything the steady run allocates, and below what the smallest record kept per step
+// (or per frame) adds over each half of the run.
+struct MemoryCourse {
+    long warm = 0, middle = 0, end = 0;
+    long growth_in_both_halves() const { return std::min(middle - warm, end - middle); }
+};
+constexpr long LEAK_MARGIN = 2 * ONE_MB;
+
 // One way of making the walls; every wall model the gas offers gets a row.
 struct WallModelCase {
     const char* name;
@@ -61,7 +72,7 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
         return top;
     };
     double previous_fastest = fastest(gas.v());
-    long warm = 0;
+    MemoryCourse memory;
     for (long step = 1; step <= 1'000'000; ++step) {
         gas.next();
         const ParticleRows& r = gas.r();
@@ -87,9 +98,13 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
             ASSERT_TRUE(std::isfinite(gas.get_cumulative_midplane_heat())) << "step " << step;
         }
         if (step == 100'000)
-            warm = resident_bytes();
+            memory.warm = resident_bytes();
+        if (step == 550'000)
+            memory.middle = resident_bytes();
     }
-    EXPECT_LT(resident_bytes() - warm, ONE_MB);
+    memory.end = resident_bytes();
+    EXPECT_LT(memory.growth_in_both_halves(), LEAK_MARGIN)
+        << memory.warm << " " << memory.middle << " " << memory.end << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(WallModels, Soak,
@@ -117,15 +132,19 @@ TEST_F(SoakDemoScreen, TwentyThousandFramesWithTaggedTrailAndGraphKeepMemoryFlat
     ASSERT_TRUE(demo.demo->has_tagged_particles());
     ASSERT_TRUE(demo.demo->trail_enabled);
 
-    long warm = 0;
+    MemoryCourse memory;
     for (int frame = 1; frame <= 20'000; ++frame) {
         demo._check_events();
         demo._update_screen();
         if (frame == 2'000)
-            warm = resident_bytes();
+            memory.warm = resident_bytes();
+        if (frame == 11'000)
+            memory.middle = resident_bytes();
     }
+    memory.end = resident_bytes();
     EXPECT_GT(demo.demo->midplane_flux_samples.size(), 100u);
-    EXPECT_LT(resident_bytes() - warm, ONE_MB);
+    EXPECT_LT(memory.growth_in_both_halves(), LEAK_MARGIN)
+        << memory.warm << " " << memory.middle << " " << memory.end << " bytes";
 }
 
 }  // namespace

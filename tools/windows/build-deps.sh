@@ -54,28 +54,65 @@ die() {
 
 # --- source packages -----------------------------------------------------------------------
 
-# apt-get source needs deb-src lines; this file adds them for bookworm, next to the machine's
-# own deb lines (the same archive and keys), and is used by nothing else. It runs inside
-# source_dir, whose standard output is the folder it names: everything it says goes to stderr.
+# apt-get source needs deb-src lines. They are made from the machine's own apt configuration,
+# one source line for each of its deb lines (the same archives, suites and keys), into files
+# that nothing else uses; a machine whose apt has no deb lines is told so, and nothing is
+# guessed. It runs inside source_dir, whose standard output is the folder it names: everything
+# it says goes to stderr.
 SRC_LIST=/etc/apt/sources.list.d/kelvarium-src.sources
+SRC_LINES=/etc/apt/sources.list.d/kelvarium-src.list
+
+# The deb822 stanzas of apt's .sources files that carry the "deb" type, as "deb-src" stanzas.
+deb_src_stanzas() {
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $file && $file != "$SRC_LIST" ]] || continue
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             {
+                 n = split($0, lines, "\n"); binary = 0; out = ""
+                 for (i = 1; i <= n; i++) {
+                     if (lines[i] ~ /^Types:/) {
+                         if (lines[i] ~ /[ \t]deb([ \t]|$)/) binary = 1
+                         lines[i] = "Types: deb-src"
+                     }
+                     if (lines[i] ~ /^Enabled:[ \t]*no/) binary = 0
+                     out = out lines[i] "\n"
+                 }
+                 if (binary) printf "%s\n", out
+             }' "$file"
+    done
+}
+
+# The one-line "deb" entries of sources.list and the .list files, as "deb-src" lines.
+deb_src_lines() {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $file && $file != "$SRC_LINES" ]] || continue
+        sed -n -e 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file"
+    done
+}
+
 ensure_deb_src() {
-    [[ -f $SRC_LIST ]] && return 0
+    [[ -f $SRC_LIST || -f $SRC_LINES ]] && return 0
     local sudo_cmd=()
     [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-    say "adding the bookworm source lines ($SRC_LIST) and updating apt's lists" >&2
-    local entries
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-        entries=$(sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources)
-    else
-        entries=$(printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
-            "Suites: bookworm bookworm-updates" "Components: main" \
-            "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" "" \
-            "Types: deb-src" "URIs: http://deb.debian.org/debian-security" \
-            "Suites: bookworm-security" "Components: main" \
-            "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg")
+    local stanzas lines
+    stanzas=$(deb_src_stanzas)
+    lines=$(deb_src_lines)
+    if [[ -z $stanzas && -z $lines ]]; then
+        die "apt has no deb entries in /etc/apt/sources.list or /etc/apt/sources.list.d/ to take" \
+            "source entries from; configure the Debian archive for apt (as for apt-get install)" \
+            "and run this again"
     fi
-    printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$SRC_LIST.new" >/dev/null
-    "${sudo_cmd[@]}" mv "$SRC_LIST.new" "$SRC_LIST"
+    say "adding source entries for apt's own archives and updating apt's lists" >&2
+    if [[ -n $stanzas ]]; then
+        printf '%s\n' "$stanzas" | "${sudo_cmd[@]}" tee "$SRC_LIST.new" >/dev/null
+        "${sudo_cmd[@]}" mv "$SRC_LIST.new" "$SRC_LIST"
+    fi
+    if [[ -n $lines ]]; then
+        printf '%s\n' "$lines" | "${sudo_cmd[@]}" tee "$SRC_LINES.new" >/dev/null
+        "${sudo_cmd[@]}" mv "$SRC_LINES.new" "$SRC_LINES"
+    fi
     "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 }
 
