@@ -180,7 +180,8 @@ void AuthorsScreen::_build_header(int W) {
         y = rect.bottom() + std::max(14, line.size / 4);
     }
 
-    const int L = std::max(120, std::min(180, W / 8));
+    // The logo grows with the window like everything else (at 4K too), within an eighth of it.
+    const int L = std::max(120, std::min(scaled_px(180, calc_scale(app.window_size)), W / 8));
     logo_surface = logo_raw.empty() ? Image() : logo_raw.scaled({L, L});
     logo_position = {W - hp - L, std::max(8, vp / 2)};
     cards_top = y + std::max(10, std::min(L / 12 + 4, 20));
@@ -299,7 +300,13 @@ void AuthorsScreen::_build_cards(int W, int H) {
         columns = wider;
     }
 
-    int row_y = cards_top;
+    // The cards and the Menu button below them stand in the middle of the height there is,
+    // not at its top.
+    int tallest = 0;
+    for (const CardLayout& layout : layouts)
+        tallest = std::max(tallest, layout.height);
+    const int block = tallest * rows + gap * (rows - 1);
+    int row_y = cards_top + (available > block ? (available - block) / 2 : 0);
     cards_bottom = cards_top;
     for (int row = 0; row < rows; ++row) {
         int row_height = 0;

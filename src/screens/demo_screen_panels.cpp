@@ -64,25 +64,28 @@ void fill_rounded_opaque(Painter& painter, const IntRect& rect, Color color, int
 namespace {
 // The view paints its box and an opaque frame this wide around it every frame.
 constexpr int VIEW_FRAME_PX = 50;
-constexpr int PANEL_RADIUS = 20;
+constexpr int BASE_PANEL_RADIUS = 20;
 }  // namespace
 
 // Panels share one look: a soft shadow, the body, a thin outline. The opaque body hides the
 // shadow except along its right and bottom edges (corners included), so only those strips are
 // blended: the same pixels for a fraction of the work.
 void draw_panel_background(Painter& painter, const IntRect& panel) {
-    const IntRect shadow = panel.moved(12, 16);
+    // At the reference size the panels' corners and shadow are the fixed ones; a larger window
+    // grows them with everything else.
+    const double k = std::max(1.0, calc_scale(painter.target_size()));
+    const int radius = static_cast<int>(BASE_PANEL_RADIUS * k);
+    const IntRect shadow = panel.moved(static_cast<int>(12 * k), static_cast<int>(16 * k));
     const IntRect strips[] = {
-        {panel.right() - PANEL_RADIUS, shadow.top(), shadow.right() - panel.right() + PANEL_RADIUS,
-         shadow.h},
-        {shadow.left(), panel.bottom() - PANEL_RADIUS, panel.right() - PANEL_RADIUS - shadow.left(),
-         shadow.bottom() - panel.bottom() + PANEL_RADIUS}};
+        {panel.right() - radius, shadow.top(), shadow.right() - panel.right() + radius, shadow.h},
+        {shadow.left(), panel.bottom() - radius, panel.right() - radius - shadow.left(),
+         shadow.bottom() - panel.bottom() + radius}};
     for (const IntRect& strip : strips) {
         Painter::ClipSaver clip(painter, strip);
-        painter.fill_rounded_rect(shadow, DemoScreen::shadow_color, 22);
+        painter.fill_rounded_rect(shadow, DemoScreen::shadow_color, radius + 2);
     }
-    fill_rounded_opaque(painter, panel, DemoScreen::panel_color, PANEL_RADIUS);
-    painter.draw_rounded_rect(panel, DemoScreen::border_color, PANEL_RADIUS, 2);
+    fill_rounded_opaque(painter, panel, DemoScreen::panel_color, radius);
+    painter.draw_rounded_rect(panel, DemoScreen::border_color, radius, 2);
 }
 
 const Image& CachedText::get(const Font& font, std::string_view text, Color color) {

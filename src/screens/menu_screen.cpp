@@ -135,7 +135,7 @@ void MenuScreen::_relayout(Size size) {
     while (room > 0 && need > room && (between > 12 || padding > 20)) {
         if (between > 12)
             --between;
-        if (padding > 20 && need - 4 > room)
+        else
             --padding;
         need = 5 * height + 4 * between + 2 * padding;
     }

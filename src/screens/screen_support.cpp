@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "ui/ui_base.h"
+
+#include <algorithm>
+
 #include "platform/painter.h"
 
 namespace kelvarium {
@@ -39,10 +43,15 @@ std::string trim(std::string_view text) {
 // The shadow is the card's shape in a translucent colour, painted straight onto the screen: no
 // image of the window's size is made for it, which kept the first frame waiting.
 void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style) {
-    painter.fill_rounded_rect(rect.moved(style.shadow_offset.x, style.shadow_offset.y),
-                              style.shadow_color, style.shadow_radius);
-    painter.fill_rounded_rect(rect, style.fill, style.radius);
-    painter.draw_rounded_rect(rect, style.outline, style.radius, 2);
+    // Corners, shadow and outline grow with a window larger than the reference size, so that a
+    // card looks the same on a 4K screen as on a laptop; they never shrink below their sizes.
+    const double k = std::max(1.0, calc_scale(painter.target_size()));
+    const auto grown = [k](int length) { return static_cast<int>(length * k); };
+    painter.fill_rounded_rect(
+        rect.moved(grown(style.shadow_offset.x), grown(style.shadow_offset.y)), style.shadow_color,
+        grown(style.shadow_radius));
+    painter.fill_rounded_rect(rect, style.fill, grown(style.radius));
+    painter.draw_rounded_rect(rect, style.outline, grown(style.radius), std::max(2, grown(2)));
 }
 
 ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset) {

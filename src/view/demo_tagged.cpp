@@ -23,6 +23,9 @@ constexpr Color RING_EDGE_COLOR{30, 34, 52};
 constexpr double RING_EDGE_WIDTH = 1.0;
 constexpr int RING_GAP_PX = 3;
 constexpr double TRAIL_WIDTH = 2.0;
+// A trail longer than this many points fades in this many pieces, the oldest faintest.
+constexpr std::size_t TRAIL_FADE_AFTER = 60;
+constexpr std::size_t TRAIL_FADE_PIECES = 8;
 
 double median_of(std::vector<double> values) {
     if (values.empty())
@@ -164,10 +167,21 @@ void Demo::_record_trail_point(std::span<const int> pixel_x, std::span<const int
 
 void Demo::_draw_trail_and_ring(Painter& painter, int r_px) {
     if (trail_enabled && trail_points.size() >= 2) {
-        trail_scratch_.clear();
-        for (const Point& p : trail_points)
-            trail_scratch_.push_back({double(p.x), double(p.y)});
-        painter.draw_polyline(trail_scratch_, tagged_color, TRAIL_WIDTH * line_scale);
+        // The newest part in full colour, older parts fainter and fainter: after a minute the
+        // trail still shows where the particle is going, not a tangle of where it has been.
+        const std::size_t n = trail_points.size();
+        const std::size_t pieces = n > TRAIL_FADE_AFTER ? TRAIL_FADE_PIECES : 1;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const std::size_t first = k * (n - 1) / pieces;
+            const std::size_t last = (k + 1) * (n - 1) / pieces;
+            trail_scratch_.clear();
+            for (std::size_t i = first; i <= last; ++i)
+                trail_scratch_.push_back({double(trail_points[i].x), double(trail_points[i].y)});
+            const double age = double(pieces - 1 - k) / double(pieces);
+            const int alpha = static_cast<int>(std::lround(255.0 * (1.0 - 0.85 * age)));
+            painter.draw_polyline(trail_scratch_, tagged_color.with_alpha(alpha),
+                                  TRAIL_WIDTH * line_scale);
+        }
     }
     if (trail_enabled)
         _ensure_tracked_particle();

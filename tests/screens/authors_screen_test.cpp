@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 
@@ -59,7 +61,12 @@ TEST_F(AuthorsScreenTest, LayoutAt1600x900) {
     EXPECT_EQ(authors.author_cards[1].rect.x, 813);
     EXPECT_EQ(authors.author_cards[0].rect.w, 699);
     EXPECT_EQ(authors.author_cards[1].rect.w, 699);
-    EXPECT_EQ(authors.author_cards[0].rect.y, authors.cards_top);
+    // The cards and the button stand in the middle of the room below the header: the room
+    // above the cards and below the button differ by the button's margin at most.
+    const int above = authors.author_cards[0].rect.y - authors.cards_top;
+    const int below = 900 - authors.menu_button->rect.bottom();
+    EXPECT_GT(above, 0);
+    EXPECT_NEAR(above, below, 80);
     EXPECT_EQ(authors.logo_position, (Point{1332, 25}));
     EXPECT_EQ(authors.logo_surface.size(), (Size{180, 180}));
     EXPECT_EQ(authors.menu_button->rect.x, 640);
@@ -71,6 +78,15 @@ TEST_F(AuthorsScreenTest, LayoutAt1600x900) {
     EXPECT_EQ(authors.header_surfaces[0].rect.y, 25);
     for (const auto& line : authors.header_surfaces)
         EXPECT_EQ(line.rect.x, 88);
+}
+
+// At 4K the logo grows with everything else, and the page is not top-heavy.
+TEST_F(AuthorsScreenTest, At4KTheLogoGrowsAndTheCardsStandInTheMiddle) {
+    AuthorsScreen& authors = start(two_authors(), Json(), {3840, 2160});
+    EXPECT_GE(authors.logo_surface.width(), 400);
+    const int above = authors.author_cards[0].rect.y - authors.cards_top;
+    const int below = 2160 - authors.menu_button->rect.bottom();
+    EXPECT_LT(std::abs(above - below), 2160 / 8);
 }
 
 // The photo sits on the card's left and the texts beside it, top-aligned with it; the card is

@@ -49,13 +49,15 @@ class MenuScreenTest : public AppTest {
 TEST_F(MenuScreenTest, LayoutAt1024x640) {
     MenuScreen& m = start();
     EXPECT_EQ(m.header_rect, (IntRect{51, 26, 922, 200}));
-    EXPECT_EQ(m.card_rect, (IntRect{287, 254, 450, 345}));
+    EXPECT_EQ(m.card_rect, (IntRect{287, 254, 450, 342}));
     EXPECT_EQ(m.button_height, 48);
-    EXPECT_EQ(m.button_gap, 18);
+    // The gaps gave way so that Exit keeps the card's padding below it.
+    EXPECT_EQ(m.button_gap, 12);
     EXPECT_EQ(m.inner_padding, 27);
     ASSERT_EQ(m.buttons.size(), 5u);
+    EXPECT_EQ(m.buttons[4].rect.bottom() + m.inner_padding, m.card_rect.bottom());
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(m.buttons[i].rect, (IntRect{314, 281 + i * 66, 396, 48})) << i;
+        EXPECT_EQ(m.buttons[i].rect, (IntRect{314, 281 + i * 60, 396, 48})) << i;
         EXPECT_EQ(m.buttons[i].font.pixel_size(), 22);
         EXPECT_EQ(m.buttons[i].label_key, MenuScreen::button_specs[i].label_key);
     }

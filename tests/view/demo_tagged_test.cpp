@@ -217,6 +217,26 @@ TEST_F(DemoTest, TaggedParticlesAreDarkDiscsInAnAmberRing) {
     }
 }
 
+// A long trail fades: its oldest stretch is fainter than its newest.
+TEST_F(DemoTest, ALongTrailFadesFromItsNewestToItsOldestPart) {
+    Demo& view = make_demo();
+    const double W = view.simulation.get_box_width();
+    place({{.x = 0.9 * W, .y = 0.9, .m = PARTICLE_MASS}});
+    view.tagged_indices = {0};
+    view.set_dim_untracked(true);
+    view.set_trail_enabled(true);
+    view.trail_points.clear();
+    // Oldest at the left of a horizontal line at y = 300, newest at its right.
+    for (int x = 150; x < 950; x += 4)
+        view.trail_points.push_back({x, 300});
+    frame_of_view();
+    const Color oldest = at(160, 300);
+    const Color newest = at(900, 300);
+    EXPECT_EQ(newest, view.tagged_color);
+    // Faded amber over the light box: closer to the background than the full colour.
+    EXPECT_GT(oldest.b, newest.b + 60);
+}
+
 TEST_F(DemoTest, WallHitsOfTaggedParticlesAreCountedPerStep) {
     Demo& view = make_demo();
     const double W = view.simulation.get_box_width();
