@@ -21,7 +21,14 @@ int run_command(CommonOptions& o) {
 
     Progress progress(Progress::mode_for(o.quiet), {o.settings.warmup + o.settings.time});
     ExperimentResult result;
-    const bool done = run_in_background(o.settings, result, progress);
+    bool done = false;
+    try {
+        done = run_in_background(o.settings, result, progress);
+    } catch (...) {
+        // The gas could not go on (it reports why): no results, and a manifest that says so.
+        record.end("failed");
+        throw;
+    }
     if (!done) {
         record.end("interrupted");
         std::fprintf(stderr, "Interrupted: the run did not finish, no files were written.\n");
