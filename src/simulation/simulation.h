@@ -242,7 +242,7 @@ class Simulation {
     double T_left_ = 500.0;
     double T_right_ = 500.0;
     WallModel wall_model_ = WallModel::maxwell;
-    Integrator integrator_ = Integrator::fixed_step;
+    Integrator integrator_ = DEFAULT_INTEGRATOR;
     // The numerical term is the residue of the balance, worked out when the ledger is read.
     mutable EnergyLedger ledger_;
     mutable std::optional<PairList> ids_pairs_;
