@@ -227,28 +227,39 @@ void Simulation::_schedule_next(int i, double t, double contact, int partner) {
     const double vx = _v.x[i], vy = _v.y[i];
     double soonest = contact - t;
     int other = partner;
-    const auto consider = [&](double distance, double speed, int what) {
-        if (!(speed > 0.0))
-            return;
-        const double time = std::max(distance / speed, 0.0);
+    const auto consider = [&](double time, int what) {
+        time = std::max(time, 0.0);
         if (time < soonest) {
             soonest = time;
             other = what;
         }
     };
-    consider(x - R_, -vx, WALL_LEFT);
-    consider(_box_width - R_ - x, vx, WALL_RIGHT);
-    consider(y - R_, -vy, WALL_BOTTOM);
-    consider(1.0 - R_ - y, vy, WALL_TOP);
+    // Along each axis only the wall and the cell edge ahead count, the nearer one first.
     const int cx = e.column[i], cy = e.row[i];
-    if (cx > 0)
-        consider(x - cx * e.cell_width, -vx, EXIT_LEFT);
-    if (cx + 1 < e.columns)
-        consider((cx + 1) * e.cell_width - x, vx, EXIT_RIGHT);
-    if (cy > 0)
-        consider(y - cy * e.cell_height, -vy, EXIT_DOWN);
-    if (cy + 1 < e.rows)
-        consider((cy + 1) * e.cell_height - y, vy, EXIT_UP);
+    if (vx != 0.0) {
+        const double inverse = 1.0 / vx;
+        if (vx > 0.0) {
+            consider((_box_width - R_ - x) * inverse, WALL_RIGHT);
+            if (cx + 1 < e.columns)
+                consider(((cx + 1) * e.cell_width - x) * inverse, EXIT_RIGHT);
+        } else {
+            consider((R_ - x) * inverse, WALL_LEFT);
+            if (cx > 0)
+                consider((cx * e.cell_width - x) * inverse, EXIT_LEFT);
+        }
+    }
+    if (vy != 0.0) {
+        const double inverse = 1.0 / vy;
+        if (vy > 0.0) {
+            consider((1.0 - R_ - y) * inverse, WALL_TOP);
+            if (cy + 1 < e.rows)
+                consider(((cy + 1) * e.cell_height - y) * inverse, EXIT_UP);
+        } else {
+            consider((R_ - y) * inverse, WALL_BOTTOM);
+            if (cy > 0)
+                consider((cy * e.cell_height - y) * inverse, EXIT_DOWN);
+        }
+    }
     _schedule(i, other == partner ? contact : t + soonest, other);
 }
 
