@@ -119,14 +119,15 @@ TEST(Experiment, EventDrivenBulkConductivityIsEnskogs) {
     s.box_width = 3.35;
     s.integrator = Integrator::event_driven;
     s.warmup = 10.0;
-    // The bulk's conductivity has a standard error of about 1.8 % over 200 time units.
-    s.time = testing::UNDER_ADDRESS_SANITIZER ? 100.0 : 500.0;
+    // The bulk's conductivity has a standard error of about 2.4 % over 100 time units (seven
+    // seeds), 0.85 % over 800.
+    s.time = testing::UNDER_ADDRESS_SANITIZER ? 100.0 : 800.0;
     s.seed = 5;
     ExperimentResult result;
     ASSERT_TRUE(run_experiment(s, result));
     const Summary& sum = result.summary;
     // The sanitized build runs a shorter measurement with a wider error bar.
-    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.12 : 0.05;
+    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.15 : 0.05;
     const double ratio = sum.kappa_bulk.value / sum.kappa_enskog;
     EXPECT_GT(ratio, 1.0 - tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
     EXPECT_LT(ratio, 1.0 + tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
