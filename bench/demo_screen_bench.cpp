@@ -68,6 +68,40 @@ void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoScreenFrame1920x1080)->Unit(benchmark::kMillisecond);
 
+// The same frame with the disks at twice their base size, with either integrator: 0 the fixed
+// step, 1 the exact gas.
+void BM_DemoScreenFrame1920x1080Size2(benchmark::State& state) {
+    ScratchConfigHome home("screen-bench-size");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Random::shared().seed(11);
+    App app(AppOptions{.window_size = Size{1920, 1080}});
+    app.onboarding_demo_done = true;
+    DemoScreen& screen = *app.demo_screen;
+    app.active_screen = &screen;
+    screen.slider_particle_count->set_value(500);
+    screen.slider_speed->set_value(6.0);
+    screen.slider_T_left->set_value(2000);
+    screen.slider_T_right->set_value(100);
+    // Beyond the slider's range: the view's own control, which the Apply button calls.
+    screen.demo->update_radius_scale(2.0);
+    screen.demo->simulation.set_integrator(state.range(0) ? Integrator::event_driven
+                                                          : Integrator::fixed_step);
+    for (int i = 0; i < 900; ++i)
+        screen._update_screen();
+    if (screen.demo->simulation._n_particles() != 500 || screen.demo->_speed_steps != 6 ||
+        screen.demo->physical_radius_scale != 2.0) {
+        state.SkipWithError("the screen did not reach the measured settings");
+        return;
+    }
+    for (auto _ : state)
+        screen._update_screen();
+}
+BENCHMARK(BM_DemoScreenFrame1920x1080Size2)
+    ->ArgName("event_driven")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The same frame with the live profile on: the overlay's cost is the difference.
 void BM_DemoScreenFrame1920x1080Profile(benchmark::State& state) {
     demo_screen_frames(state, static_cast<int>(state.range(0)));

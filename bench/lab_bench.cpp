@@ -60,8 +60,28 @@ void BM_LabRun500For200EventDriven(benchmark::State& state) {
     }
 }
 
+// `kelvarium-lab run --particles 10000 --box-width 32 --time 2 --warmup 0` with either
+// integrator, without the files: the lab's largest gas.
+void BM_LabRun10000For2(benchmark::State& state) {
+    ExperimentSettings settings = demo_gas(10000, 2.0);
+    settings.box_width = 32.0;
+    settings.integrator =
+        state.range(0) ? kelvarium::Integrator::event_driven : kelvarium::Integrator::fixed_step;
+    for (auto _ : state) {
+        ExperimentResult result;
+        benchmark::DoNotOptimize(kelvarium::lab::run_experiment(settings, result));
+    }
+}
+
 BENCHMARK(BM_LabRun500For200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LabRun500For200EventDriven)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LabRun10000For2)
+    ->ArgName("event_driven")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_LabSweep8Points)
     ->ArgName("jobs")
     ->Arg(1)

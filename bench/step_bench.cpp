@@ -1,6 +1,6 @@
 // Cost of one time step of the gas, the work the view repeats up to six times per frame, with
-// either integrator, and of the fixed step's pair detection alone, by grid and by testing every
-// pair.
+// either integrator (the exact one with its mix of events per step), the exact gas's collisions
+// per second of CPU, and the fixed step's pair detection alone, by grid and by testing every pair.
 #include <benchmark/benchmark.h>
 
 #include "platform/random.h"
@@ -36,14 +36,47 @@ void BM_Next(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 
+// What the event-driven steps met, per step: collisions, wall hits and cell exits.
+void count_event_mix(benchmark::State& state, const kelvarium::EventCounts& before,
+                     const kelvarium::EventCounts& after) {
+    const auto per_step = [&](long long a, long long b) {
+        return benchmark::Counter(static_cast<double>(b - a), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["collisions"] = per_step(before.collisions, after.collisions);
+    state.counters["wall_hits"] = per_step(before.wall_hits, after.wall_hits);
+    state.counters["cell_exits"] = per_step(before.cell_exits, after.cell_exits);
+}
+
 // The same step with every contact met at its exact time.
 void BM_NextEventDriven(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Simulation gas = working_gas(count, kelvarium::Integrator::event_driven);
+    const kelvarium::EventCounts before = gas.event_counts();
     for (auto _ : state) {
         benchmark::DoNotOptimize(gas.next().work);
     }
+    count_event_mix(state, before, gas.event_counts());
     state.SetComplexityN(count);
+}
+
+// Collisions per second of CPU time of the exact gas at the lab's default density (200 disks of
+// radius 0.013 per unit of area, both walls at 500 K, the base step): N disks in a box N/200 wide.
+void BM_EventDrivenCollisionsPerSecond(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Random::shared().seed(1);
+    Simulation gas({.R = 0.013, .particles_cnt = count, .T = 500.0, .m = 2e-05}, {500.0, 500.0}, {},
+                   kelvarium::Integrator::event_driven);
+    gas.set_box_width(count / 200.0);
+    for (int step = 0; step < 500; ++step)
+        gas.next();
+    const kelvarium::EventCounts before = gas.event_counts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gas.next().work);
+    }
+    const kelvarium::EventCounts after = gas.event_counts();
+    state.counters["collisions_per_second"] = benchmark::Counter(
+        static_cast<double>(after.collisions - before.collisions), benchmark::Counter::kIsRate);
+    count_event_mix(state, before, after);
 }
 
 void BM_DetectWithGrid(benchmark::State& state) {
@@ -91,6 +124,12 @@ BENCHMARK(BM_NextEventDriven)
     ->Arg(2000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
+BENCHMARK(BM_EventDrivenCollisionsPerSecond)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetectWithGrid)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetectAllPairs)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,7 @@ struct ExperimentSettings {
     // When above zero, the length of one step itself, for experiments on the step; `speed` is
     // then not used.
     double raw_time_step = 0.0;
-    Integrator integrator = Integrator::fixed_step;
+    Integrator integrator = DEFAULT_INTEGRATOR;
     double time = 100.0;
     double warmup = 10.0;
     WallModel wall_model = WallModel::maxwell;

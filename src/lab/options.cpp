@@ -203,7 +203,7 @@ void add_experiment_options(CLI::App& command, CommonOptions& o) {
 
 void finish_options(CommonOptions& o) {
     o.settings.wall_model = o.wall_model == "maxwell" ? WallModel::maxwell : WallModel::fixed_speed;
-    o.settings.integrator = integrator_from_name(o.integrator).value_or(Integrator::fixed_step);
+    o.settings.integrator = integrator_from_name(o.integrator).value_or(integrator_cfg());
 }
 
 }  // namespace kelvarium::lab

@@ -3,16 +3,19 @@
 // contact is resolved there. The step length then only sets how often the gas is looked at.
 //
 // The box is cut into cells at least a diameter wide, so a disk can touch only disks of its own
-// cell and the eight around it. Each disk's next contacts with those, its next wall and the
-// moment it leaves its cell are kept in one queue by time; leaving a cell is an event too, at
-// which the disk is predicted against the cells that have just come next to it. A prediction
-// made before one of its disks changed velocity is stale and skipped. Positions are brought up
-// to date when a disk takes part in an event and at the end of every step. Anything else that
-// moves disks or changes their velocities (a parameter change, an insertion, the drift
-// correction) makes the calendar start over.
+// cell and the eight around it. Each disk waits for one event: the earliest of its contacts with
+// those disks, its wall and the moment it leaves its cell, where it is foreseen afresh against the
+// cells that have come next to it. A tree over the disks hands out the earliest event of all. A
+// contact foreseen before its partner changed velocity is stale: the disk is foreseen afresh when
+// that event's time comes (the partner, having changed last, foresaw any contact of the two that
+// still happens). Positions are brought up to date when a disk takes part in an event and at the
+// end of every step. Anything else that moves disks or changes their velocities (a parameter
+// change, an insertion, the drift correction) makes the calendar start over.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "simulation/simulation.h"
 
@@ -24,19 +27,21 @@ namespace {
 // insertion made them, and they are parted the fixed step's way before the exact scheme goes on.
 constexpr double OVERLAP_TOLERANCE = 1e-9;
 // Cells are a little wider than a diameter, so that rounding at a cell's edge never hides a
-// contact; in a dilute gas they are about as wide as the mean spacing of the disks, which keeps
-// the disks' exits from their cells few.
+// contact; in a dilute gas they are half the mean spacing of the disks wide. A disk that leaves
+// its cell looks only at the three cells that came next to it, so small cells, which hold few
+// disks to look at, cost less than the exits they add (measured: at 0.5 of the spacing a step
+// of the demo's gas takes four fifths of the time it takes at 1).
 constexpr double CELL_SLACK = 1e-6;
-constexpr double CELL_SPACING = 1.0;
-// A guard against a step that never ends: far more contacts than any gas makes in one step.
-constexpr long MAX_EVENTS_PER_PARTICLE = 1000;
-// Stale predictions stay in the queue until their time comes; past this many per disk the queue
-// is built afresh.
-constexpr std::size_t MAX_QUEUED_PER_PARTICLE = 12;
-
-bool later(const ContactEvent& a, const ContactEvent& b) {
-    return a.time > b.time;
-}
+constexpr double CELL_SPACING = 0.5;
+// Tiny disks would make tiny cells: never many more cells than disks.
+constexpr double MOST_CELLS_PER_PARTICLE = 8.0;
+// A step runs until every contact in it is met, however many there are. Only a loop that stops
+// moving the clock (contacts at one instant, over and over) is cut short, with an error: moving
+// the disks on without their contacts would put them inside each other and beyond the walls.
+constexpr long MAX_EVENTS_WITHOUT_PROGRESS_PER_PARTICLE = 100;
+// The clock counts as moving once it passes the last mark by this fraction of the step.
+constexpr double PROGRESS_FRACTION = 1e-12;
+constexpr double NEVER = std::numeric_limits<double>::infinity();
 
 // Time until two disks, `dx`, `dy` apart with relative velocity `dvx`, `dvy`, close to `reach`;
 // negative when they never do. Disks already closer and approaching meet at once.
@@ -137,10 +142,23 @@ void Simulation::_hit_wall(int i, int wall) {
     }
 }
 
-void Simulation::_queue_event(double time, int i, int other) {
+// Disk i now waits for `other` at `time`; the tree is brought up to date from its leaf upward,
+// as far as anything changes.
+void Simulation::_schedule(int i, double time, int other) {
     EventCalendar& e = events_;
-    e.queue.push_back({time, i, other, e.changes[i], other >= 0 ? e.changes[other] : 0u});
-    std::push_heap(e.queue.begin(), e.queue.end(), later);
+    e.event_time[i] = time;
+    e.event_other[i] = other;
+    e.event_changes[i] = other >= 0 ? e.changes[other] : 0u;
+    int k = e.leaves + i;
+    e.tree_time[k] = time;
+    for (k >>= 1; k >= 1; k >>= 1) {
+        const int a = 2 * k;
+        const int pick = e.tree_time[a + 1] < e.tree_time[a] ? a + 1 : a;
+        if (e.tree_time[k] == e.tree_time[pick] && e.tree_disk[k] == e.tree_disk[pick])
+            break;
+        e.tree_time[k] = e.tree_time[pick];
+        e.tree_disk[k] = e.tree_disk[pick];
+    }
 }
 
 void Simulation::_enter_cell(int i, int column, int row) {
@@ -165,41 +183,11 @@ void Simulation::_leave_cell(int i) {
         e.previous[e.next[i]] = e.previous[i];
 }
 
-// Queues the moment disk i, standing at (x, y) at time t, leaves its cell, and returns it; the
-// box's outer edge is no exit, since the walls turn the disk back first.
-double Simulation::_predict_exit(int i, double t, double x, double y) {
-    const EventCalendar& e = events_;
-    const double vx = _v.x[i], vy = _v.y[i];
-    double soonest = std::numeric_limits<double>::infinity();
-    int exit = 0;
-    const auto consider = [&](double distance, double speed, int way) {
-        if (!(speed > 0.0))
-            return;
-        const double time = std::max(distance / speed, 0.0);
-        if (time < soonest) {
-            soonest = time;
-            exit = way;
-        }
-    };
-    const int cx = e.column[i], cy = e.row[i];
-    if (cx > 0)
-        consider(x - cx * e.cell_width, -vx, EXIT_LEFT);
-    if (cx + 1 < e.columns)
-        consider((cx + 1) * e.cell_width - x, vx, EXIT_RIGHT);
-    if (cy > 0)
-        consider(y - cy * e.cell_height, -vy, EXIT_DOWN);
-    if (cy + 1 < e.rows)
-        consider((cy + 1) * e.cell_height - y, vy, EXIT_UP);
-    if (exit != 0)
-        _queue_event(t + soonest, i, exit);
-    return t + soonest;
-}
-
-// Queues the contacts of disk i, standing at (x, y) at time t, with the disks of the cells in
-// columns c0…c1 and rows r0…r1 (all but `skip`) that come no later than `until`. The others'
+// The soonest contact of disk i, standing at (x, y) at time t, with the disks of the cells in
+// columns c0…c1 and rows r0…r1 (all but `skip`), if sooner than `soonest`/`other`. The others'
 // positions are taken at time t without moving them.
-void Simulation::_predict_contacts(int i, double t, double x, double y, int c0, int c1, int r0,
-                                   int r1, int skip, double until) {
+void Simulation::_scan_cells(int i, double t, double x, double y, int c0, int c1, int r0, int r1,
+                             int skip, double& soonest, int& other) const {
     const EventCalendar& e = events_;
     c0 = std::max(c0, 0);
     c1 = std::min(c1, e.columns - 1);
@@ -213,76 +201,126 @@ void Simulation::_predict_contacts(int i, double t, double x, double y, int c0, 
                 if (j == i || j == skip)
                     continue;
                 const double run = t - e.since[j];
-                const double xj = _r.x[j] + _v.x[j] * run;
-                const double yj = _r.y[j] + _v.y[j] * run;
-                const double time =
-                    contact_time(x - xj, y - yj, vx - _v.x[j], vy - _v.y[j], reach2);
-                if (time >= 0.0 && t + time <= until)
-                    _queue_event(t + time, i, j);
+                const double dx = x - (_r.x[j] + _v.x[j] * run);
+                const double dy = y - (_r.y[j] + _v.y[j] * run);
+                const double time = contact_time(dx, dy, vx - _v.x[j], vy - _v.y[j], reach2);
+                if (time >= 0.0 && t + time < soonest) {
+                    soonest = t + time;
+                    other = j;
+                }
             }
         }
     }
 }
 
-// Queues every next event of disk i from time t: its wall, its exit from its cell and its
-// contacts with the disks around it (all but `skip`) until that exit. A contact further off is
-// found again when one of the two disks next changes velocity or cell, whichever of them does so
-// last before the contact: until then neither changes cell, so they stand in neighbouring cells.
+// Disk i, whose soonest contact is at `contact` with `partner`, waits for the earliest of that,
+// its wall and its exit from its cell, all from time t. The box's outer edge is no exit: the
+// walls turn the disk back first.
+void Simulation::_schedule_next(int i, double t, double contact, int partner) {
+    EventCalendar& e = events_;
+    e.contact_time[i] = contact;
+    e.contact_other[i] = partner;
+    e.contact_changes[i] = partner >= 0 ? e.changes[partner] : 0u;
+    const double run = t - e.since[i];
+    const double x = _r.x[i] + _v.x[i] * run;
+    const double y = _r.y[i] + _v.y[i] * run;
+    const double vx = _v.x[i], vy = _v.y[i];
+    double soonest = contact - t;
+    int other = partner;
+    const auto consider = [&](double time, int what) {
+        time = std::max(time, 0.0);
+        if (time < soonest) {
+            soonest = time;
+            other = what;
+        }
+    };
+    // Along each axis only the wall and the cell edge ahead count, the nearer one first.
+    const int cx = e.column[i], cy = e.row[i];
+    if (vx != 0.0) {
+        const double inverse = 1.0 / vx;
+        if (vx > 0.0) {
+            consider((_box_width - R_ - x) * inverse, WALL_RIGHT);
+            if (cx + 1 < e.columns)
+                consider(((cx + 1) * e.cell_width - x) * inverse, EXIT_RIGHT);
+        } else {
+            consider((R_ - x) * inverse, WALL_LEFT);
+            if (cx > 0)
+                consider((cx * e.cell_width - x) * inverse, EXIT_LEFT);
+        }
+    }
+    if (vy != 0.0) {
+        const double inverse = 1.0 / vy;
+        if (vy > 0.0) {
+            consider((1.0 - R_ - y) * inverse, WALL_TOP);
+            if (cy + 1 < e.rows)
+                consider(((cy + 1) * e.cell_height - y) * inverse, EXIT_UP);
+        } else {
+            consider((R_ - y) * inverse, WALL_BOTTOM);
+            if (cy > 0)
+                consider((cy * e.cell_height - y) * inverse, EXIT_DOWN);
+        }
+    }
+    _schedule(i, other == partner ? contact : t + soonest, other);
+}
+
+// Foresees the next event of disk i from time t, against every disk of its own and the eight
+// neighbouring cells (all but `skip`).
 void Simulation::_predict(int i, double t, int skip) {
     const EventCalendar& e = events_;
     const double run = t - e.since[i];
     const double x = _r.x[i] + _v.x[i] * run;
     const double y = _r.y[i] + _v.y[i] * run;
-    const double vx = _v.x[i], vy = _v.y[i];
-
-    double wall_time = std::numeric_limits<double>::infinity();
-    int wall = 0;
-    const auto consider = [&](double distance, double speed, int side) {
-        if (!(speed > 0.0))
-            return;
-        const double time = std::max(distance / speed, 0.0);
-        if (time <= wall_time) {
-            wall_time = time;
-            wall = side;
-        }
-    };
-    consider(x - R_, -vx, WALL_LEFT);
-    consider(_box_width - R_ - x, vx, WALL_RIGHT);
-    consider(y - R_, -vy, WALL_BOTTOM);
-    consider(1.0 - R_ - y, vy, WALL_TOP);
-    if (wall != 0)
-        _queue_event(t + wall_time, i, wall);
-    const double until = _predict_exit(i, t, x, y);
-    _predict_contacts(i, t, x, y, e.column[i] - 1, e.column[i] + 1, e.row[i] - 1, e.row[i] + 1,
-                      skip, until);
+    double contact = NEVER;
+    int partner = NO_EVENT;
+    _scan_cells(i, t, x, y, e.column[i] - 1, e.column[i] + 1, e.row[i] - 1, e.row[i] + 1, skip,
+                contact, partner);
+    _schedule_next(i, t, contact, partner);
 }
 
-// Disk i, brought to time t, leaves its cell by `exit` for the next one and is predicted afresh
-// there. Its velocity has not changed, so its predictions from before stand: the contacts they
-// name happen as predicted, and any found twice is stale once the first is met.
+// Disk i leaves its cell by `exit` at time t for the next one. Its velocity has not changed, so
+// the soonest contact it found before still stands as long as that partner has not changed
+// either; every other disk of the six cells it keeps as neighbours was looked at then, or has
+// changed since and looked at disk i itself. Only the three cells that have just come next to
+// it are new. A partner that changed makes the disk look at all nine again.
 void Simulation::_cross_into_next_cell(int i, double t, int exit) {
     EventCalendar& e = events_;
     int column = e.column[i], row = e.row[i];
+    int c0 = column - 1, c1 = column + 1, r0 = row - 1, r1 = row + 1;
     switch (exit) {
         case EXIT_LEFT:
             --column;
+            c0 = c1 = column - 1;
             break;
         case EXIT_RIGHT:
             ++column;
+            c0 = c1 = column + 1;
             break;
         case EXIT_DOWN:
             --row;
+            r0 = r1 = row - 1;
             break;
         default:
             ++row;
+            r0 = r1 = row + 1;
             break;
     }
     _leave_cell(i);
     _enter_cell(i, column, row);
-    _predict(i, t, -1);
+    const int partner = e.contact_other[i];
+    if (partner >= 0 && e.changes[partner] != e.contact_changes[i]) {
+        _predict(i, t, -1);
+        return;
+    }
+    const double run = t - e.since[i];
+    const double x = _r.x[i] + _v.x[i] * run;
+    const double y = _r.y[i] + _v.y[i] * run;
+    double contact = e.contact_time[i];
+    int soonest_partner = partner;
+    _scan_cells(i, t, x, y, c0, c1, r0, r1, -1, contact, soonest_partner);
+    _schedule_next(i, t, contact, soonest_partner);
 }
 
-// Every disk is brought to time t and put in its cell, and every next event predicted afresh.
+// Every disk is brought to time t and put in its cell, and every next event foreseen afresh.
 void Simulation::_build_calendar(double t) {
     EventCalendar& e = events_;
     const int n = _n_particles();
@@ -292,8 +330,7 @@ void Simulation::_build_calendar(double t) {
     const double height = 1.0;
     const double spacing = n > 0 ? CELL_SPACING * std::sqrt(_box_width * height / n) : height;
     double side = std::max(2.0 * R_ * (1.0 + CELL_SLACK), spacing);
-    // Tiny disks would make tiny cells: never many more cells than disks.
-    const double most_cells = 2.0 * n + 64.0;
+    const double most_cells = MOST_CELLS_PER_PARTICLE * n + 64.0;
     while (std::floor(_box_width / side) * std::floor(height / side) > most_cells)
         side *= 2.0;
     e.columns = std::max(1, static_cast<int>(std::floor(_box_width / side)));
@@ -311,8 +348,19 @@ void Simulation::_build_calendar(double t) {
         _enter_cell(i, column, row);
     }
 
-    e.queue.clear();
-    // Each pair from both sides, since each side looks only until its own exit.
+    e.leaves = 1;
+    while (e.leaves < n)
+        e.leaves *= 2;
+    e.tree_time.assign(2 * static_cast<std::size_t>(e.leaves), NEVER);
+    e.tree_disk.assign(2 * static_cast<std::size_t>(e.leaves), -1);
+    for (int i = 0; i < n; ++i)
+        e.tree_disk[e.leaves + i] = i;
+    e.event_time.assign(n, NEVER);
+    e.event_other.assign(n, NO_EVENT);
+    e.event_changes.assign(n, 0u);
+    e.contact_time.assign(n, NEVER);
+    e.contact_other.assign(n, NO_EVENT);
+    e.contact_changes.assign(n, 0u);
     for (int i = 0; i < n; ++i)
         _predict(i, t, -1);
 }
@@ -343,48 +391,64 @@ double Simulation::_motion_event_driven(double dt) {
         for (auto* list : {&_last_wall_hits.left, &_last_wall_hits.right, &_last_wall_hits.bottom,
                            &_last_wall_hits.top})
             list->clear();
-        if (e.queue.size() > MAX_QUEUED_PER_PARTICLE * (static_cast<std::size_t>(n) + 1))
-            _build_calendar(0.0);
     }
 
     if (step > 0.0) {
         e.step_end = step;
-        const long limit = MAX_EVENTS_PER_PARTICLE * (n + 1);
-        long handled = 0;
-        while (!e.queue.empty() && e.queue.front().time <= e.step_end) {
-            std::pop_heap(e.queue.begin(), e.queue.end(), later);
-            const ContactEvent event = e.queue.back();
-            e.queue.pop_back();
-            const int i = event.i, j = event.other;
-            if (e.changes[i] != event.changes_i || (j >= 0 && e.changes[j] != event.changes_other))
-                continue;
-            if (++handled > limit)
-                break;
-            const double t = event.time;
-            _advance_to(i, t);
+        const long limit = MAX_EVENTS_WITHOUT_PROGRESS_PER_PARTICLE * (n + 1);
+        const double progress = PROGRESS_FRACTION * step;
+        double mark = -1.0;
+        long since_mark = 0;
+        while (e.tree_time[1] <= e.step_end) {
+            const double t = e.tree_time[1];
+            const int i = e.tree_disk[1];
+            const int j = e.event_other[i];
+            if (t > mark + progress) {
+                mark = t;
+                since_mark = 0;
+            } else if (++since_mark > limit) {
+                for (int k = 0; k < n; ++k)
+                    _advance_to(k, t);
+                e.valid = false;
+                throw std::runtime_error(
+                    "the gas stopped advancing: " + std::to_string(since_mark) +
+                    " events at one instant (the disks are packed too tightly to move)");
+            }
             if (j >= 0) {
+                if (e.changes[j] != e.event_changes[i]) {
+                    _predict(i, t, -1);
+                    continue;
+                }
+                _advance_to(i, t);
                 _advance_to(j, t);
                 _collide_pair(i, j);
+                ++e.counts.collisions;
                 ++e.changes[i];
                 ++e.changes[j];
                 // The pair has just parted, so it is left out of both predictions.
                 _predict(i, t, j);
                 _predict(j, t, i);
             } else if (j >= WALL_TOP) {
+                _advance_to(i, t);
                 _hit_wall(i, j);
+                ++e.counts.wall_hits;
                 ++e.changes[i];
                 _predict(i, t, -1);
             } else {
                 _cross_into_next_cell(i, t, j);
+                ++e.counts.cell_exits;
             }
         }
         // Every disk to the end of the step, which becomes the calendar's new origin.
         for (int i = 0; i < n; ++i) {
             _advance_to(i, e.step_end);
             e.since[i] = 0.0;
+            e.event_time[i] -= e.step_end;
+            e.contact_time[i] -= e.step_end;
         }
-        for (ContactEvent& event : e.queue)
-            event.time -= e.step_end;
+        // The same shift everywhere keeps every node the earliest of its subtree.
+        for (double& time : e.tree_time)
+            time -= e.step_end;
         e.step_end = 0.0;
         ledger_.elapsed += step;
     }

@@ -223,11 +223,11 @@ const char* integrator_name(Integrator integrator) {
 
 Integrator _load_integrator_config(const std::optional<Json>& config) {
     if (!config)
-        return Integrator::fixed_step;
+        return DEFAULT_INTEGRATOR;
     const Json* entry = member(*config, "integrator");
     if (!entry || !entry->is_string())
-        return Integrator::fixed_step;
-    return integrator_from_name(entry->get<std::string>()).value_or(Integrator::fixed_step);
+        return DEFAULT_INTEGRATOR;
+    return integrator_from_name(entry->get<std::string>()).value_or(DEFAULT_INTEGRATOR);
 }
 
 ThermalWallConfig _load_thermal_wall_config() {

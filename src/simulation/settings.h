@@ -24,6 +24,9 @@ enum class WallModel { maxwell, fixed_speed };
 // length. `event_driven` meets every contact of two disks or of a disk and a wall at its exact
 // time, so the step length only sets how often the gas is looked at.
 enum class Integrator { fixed_step, event_driven };
+// The gas a student sees is the exact one: with the fixed step the conductivity and the gas's
+// temperature between two equal walls move with the step length, that is with the speed slider.
+inline constexpr Integrator DEFAULT_INTEGRATOR = Integrator::event_driven;
 
 struct ThermalWallConfig {
     double T_left = 500.0;
@@ -59,7 +62,7 @@ ThermalWallConfig _load_thermal_wall_config(const std::optional<Json>& config);
 HeatFluxConfig _load_heat_flux_config(const std::optional<Json>& config);
 ThermalWallConfig _load_thermal_wall_config();
 HeatFluxConfig _load_heat_flux_config();
-// The top-level "integrator": "fixed_step" (also the fallback) or "event_driven".
+// The top-level "integrator": "fixed_step" or "event_driven" (also the fallback).
 Integrator _load_integrator_config(const std::optional<Json>& config);
 
 // "fixed_step" or "event_driven"; absent for any other text. "-" may stand for "_".

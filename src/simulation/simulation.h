@@ -96,6 +96,8 @@ class Simulation {
     // A parameter change: the energy target, the reference temperature and the ledger start over.
     void set_wall_model(WallModel model);
     Integrator integrator() const { return integrator_; }
+    // The contacts and cell changes the event-driven steps have handled so far.
+    const EventCounts& event_counts() const { return events_.counts; }
     // Takes effect at the next step; positions, velocities and the books are kept.
     void set_integrator(Integrator integrator) {
         integrator_ = integrator;
@@ -202,13 +204,13 @@ class Simulation {
     // Event-driven helpers (event_driven.cpp).
     void _build_calendar(double t);
     void _advance_to(int i, double t);
-    void _queue_event(double time, int i, int other);
+    void _schedule(int i, double time, int other);
     void _enter_cell(int i, int column, int row);
     void _leave_cell(int i);
+    void _scan_cells(int i, double t, double x, double y, int c0, int c1, int r0, int r1, int skip,
+                     double& soonest, int& other) const;
+    void _schedule_next(int i, double t, double contact, int partner);
     void _predict(int i, double t, int skip);
-    double _predict_exit(int i, double t, double x, double y);
-    void _predict_contacts(int i, double t, double x, double y, int c0, int c1, int r0, int r1,
-                           int skip, double until);
     void _cross_into_next_cell(int i, double t, int exit);
     void _collide_pair(int i, int j);
     void _hit_wall(int i, int wall);
@@ -240,7 +242,7 @@ class Simulation {
     double T_left_ = 500.0;
     double T_right_ = 500.0;
     WallModel wall_model_ = WallModel::maxwell;
-    Integrator integrator_ = Integrator::fixed_step;
+    Integrator integrator_ = DEFAULT_INTEGRATOR;
     // The numerical term is the residue of the balance, worked out when the ledger is read.
     mutable EnergyLedger ledger_;
     mutable std::optional<PairList> ids_pairs_;

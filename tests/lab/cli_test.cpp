@@ -324,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{{"sweep", "--vary", "T_left", "--values", "500,600", "--seed", "-5"}, "--seed"},
         BadCall{{"run", "--particles", "10001"}, "--particles must be from 2 to 10000"},
         BadCall{{"run", "--particles", "5000", "--size-scale", "5"}, "cover"},
+        // A packing of 0.75: beyond what a hard-disk fluid holds.
+        BadCall{{"run", "--particles", "2388", "--size-scale", "1", "--box-width", "1"},
+                "the disks would cover 0.75"},
         BadCall{{"run", "--time", "1000000", "--sample-interval", "0.0001", "--warmup", "0"},
                 "--sample-interval"},
         BadCall{{"sweep", "--values", "1,2"}, "--vary"},
@@ -474,7 +477,8 @@ TEST_F(LabProgram, ANewCommandRemovesOnlyThePreviousCommandsFiles) {
     EXPECT_EQ(manifest["status"], "complete");
     EXPECT_EQ(manifest["command"][3], "particles");
     EXPECT_EQ(manifest["seed"], 1);
-    EXPECT_EQ(manifest["integrator"], "fixed_step");
+    // No --integrator given: the lab takes the exact gas, as the program does.
+    EXPECT_EQ(manifest["integrator"], "event_driven");
     EXPECT_EQ(manifest["files"], Json::parse(R"(["sweep.csv", "sweep.svg", "sweep.png"])"));
     for (const auto& entry : fs::directory_iterator(output)) {
         const std::string name = entry.path().filename().string();

@@ -109,7 +109,8 @@ TEST(Experiment, SpeedIsTheDemosAndARawStepOverridesIt) {
 }
 
 // The exact integrator against Enskog's theory of the dense gas: 200 disks between 1400 K and
-// 300 K in a box 3.35 wide. The conductivity of the bulk comes within 5 % of Enskog's.
+// 300 K in a box 3.35 wide. The conductivity of the bulk comes within 5 % of Enskog's, and the
+// run is long enough for that to be at least four of its standard errors.
 TEST(Experiment, EventDrivenBulkConductivityIsEnskogs) {
     ExperimentSettings s;
     s.T_left = 1400.0;
@@ -118,17 +119,19 @@ TEST(Experiment, EventDrivenBulkConductivityIsEnskogs) {
     s.box_width = 3.35;
     s.integrator = Integrator::event_driven;
     s.warmup = 10.0;
-    s.time = testing::UNDER_ADDRESS_SANITIZER ? 60.0 : 200.0;
+    // The bulk's conductivity has a standard error of about 2.4 % over 100 time units (seven
+    // seeds), 0.85 % over 800.
+    s.time = testing::UNDER_ADDRESS_SANITIZER ? 100.0 : 800.0;
     s.seed = 5;
     ExperimentResult result;
     ASSERT_TRUE(run_experiment(s, result));
     const Summary& sum = result.summary;
     // The sanitized build runs a shorter measurement with a wider error bar.
-    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.1 : 0.05;
+    const double tolerance = testing::UNDER_ADDRESS_SANITIZER ? 0.15 : 0.05;
     const double ratio = sum.kappa_bulk.value / sum.kappa_enskog;
     EXPECT_GT(ratio, 1.0 - tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
     EXPECT_LT(ratio, 1.0 + tolerance) << sum.kappa_bulk.value << " ± " << sum.kappa_bulk.error;
-    EXPECT_LT(sum.kappa_bulk.error, 0.6 * tolerance * sum.kappa_bulk.value);
+    EXPECT_LT(4.0 * sum.kappa_bulk.error, tolerance * sum.kappa_bulk.value);
     EXPECT_GT(sum.kappa_enskog, sum.kappa_chapman_enskog);
 }
 

@@ -125,6 +125,49 @@ TEST(EventDriven, AClosedBoxKeepsEnergyMomentumAndDistance) {
     EXPECT_GT(checked_x + checked_y, steps / 1000);
 }
 
+// A dense, hot gas at a long step: 2000 disks of radius 0.001382 in a box 0.02 wide (they cover
+// 0.6 of it) at 100 000 K, five times the base step. Each disk meets hundreds of others in a step,
+// and every step is still finished exactly: every disk ends inside the box and no two overlap.
+TEST(EventDriven, ADenseHotGasAtALongStepEndsEveryStepInsideTheBoxWithoutOverlaps) {
+    Random::shared().seed(36);
+    const double R = 0.001382, W = 0.02, T = 1e5;
+    const int n = 2000;
+    Simulation gas({.R = R, .particles_cnt = 0, .T = 0.0, .m = M}, {T, T, WallModel::maxwell}, {},
+                   Integrator::event_driven);
+    gas.set_box_width(W);
+    // A lattice of 6 columns and 334 rows with room between neighbours, filled row by row.
+    const double dx = (W - 2.0 * R) / 5.0, dy = (1.0 - 2.0 * R) / 333.0;
+    ASSERT_GT(std::min(dx, dy), 2.0 * R);
+    ParticleRows r;
+    for (int k = 0; k < n; ++k) {
+        r.x.push_back(R + (k % 6) * dx);
+        r.y.push_back(R + (k / 6) * dy);
+    }
+    const std::vector<double> m(n, M);
+    gas.add_particles(
+        r, Simulation::_isotropic_vectors_from_speeds(Simulation::_thermal_speed(T, m)), m);
+    gas.set_time_scale(5.0);
+    CollisionGrid grid;
+    PairList too_close;
+    const int steps = testing::UNDER_ADDRESS_SANITIZER ? 1 : 3;
+    for (int step = 0; step < steps; ++step) {
+        const EventCounts before = gas.event_counts();
+        gas.next();
+        const EventCounts after = gas.event_counts();
+        // Far beyond the thousand events per disk at which steps used to be cut short.
+        EXPECT_GT(2 * (after.collisions - before.collisions), 1000LL * n) << step;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(gas.r().x[i] >= R - 1e-12 && gas.r().x[i] <= W - R + 1e-12 &&
+                        gas.r().y[i] >= R - 1e-12 && gas.r().y[i] <= 1.0 - R + 1e-12)
+                << "step " << step << ", disk " << i << " at (" << gas.r().x[i] << ", "
+                << gas.r().y[i] << ")";
+        }
+        grid.find_pairs_within(gas.r(), 2.0 * R * (1.0 - 1e-9), too_close);
+        ASSERT_TRUE(too_close.empty())
+            << step << ": " << too_close.first[0] << ", " << too_close.second[0];
+    }
+}
+
 struct WallTemperatureCase {
     int particles;
     double time_scale;
@@ -136,8 +179,11 @@ void PrintTo(const WallTemperatureCase& c, std::ostream* os) {
 
 class EventDrivenWalls : public ::testing::TestWithParam<WallTemperatureCase> {};
 
-// Between two 500 K Maxwell walls the exact gas sits at 500 K at every step length: 120 time
-// units with 200 disks, 48 with 500.
+// Between two 500 K Maxwell walls the exact gas sits at 500 K at every step length, over 120 time
+// units. The gas's energy wanders with its exchanges with the walls: the mean of such a run
+// scatters from seed to seed by 1.8 K with 200 disks and 1.9 K with 500 (ten seeds each), so
+// 9 K is more than four of its standard errors, while the fixed step at scale 1.99 sits 15 K
+// (3 %) high.
 TEST_P(EventDrivenWalls, GasTakesTheWallsTemperatureAtAnyStep) {
     const WallTemperatureCase& c = GetParam();
     Random::shared().seed(static_cast<std::uint64_t>(c.particles * 100 + c.time_scale * 10));
@@ -145,10 +191,7 @@ TEST_P(EventDrivenWalls, GasTakesTheWallsTemperatureAtAnyStep) {
                    {500.0, 500.0, WallModel::maxwell}, {}, Integrator::event_driven);
     gas.set_box_width(3.35);
     gas.set_time_scale(c.time_scale);
-    // The mean of a run this long scatters by about 0.4 % from seed to seed (the gas's energy
-    // wanders with its exchanges with the walls: at half the length, six seeds gave 492–504 K);
-    // the fixed step at scale 1.99 sits 3 % high.
-    const double time = (testing::UNDER_ADDRESS_SANITIZER ? 0.125 : 1.0) * 24000.0 / c.particles;
+    const double time = testing::UNDER_ADDRESS_SANITIZER ? 15.0 : 120.0;
     const int steps = static_cast<int>(time / gas.dt());
     for (int step = 0; step < steps / 20; ++step)
         gas.next();
@@ -157,7 +200,7 @@ TEST_P(EventDrivenWalls, GasTakesTheWallsTemperatureAtAnyStep) {
         gas.next();
         sum += gas.T();
     }
-    EXPECT_NEAR(sum / steps, 500.0, testing::UNDER_ADDRESS_SANITIZER ? 15.0 : 5.0);
+    EXPECT_NEAR(sum / steps, 500.0, testing::UNDER_ADDRESS_SANITIZER ? 25.0 : 9.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

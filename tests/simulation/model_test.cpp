@@ -239,11 +239,13 @@ TEST(Temperature, WritingToAGasAtRestGivesEveryParticleTheThermalSpeed) {
     EXPECT_NEAR(gas.T(), 300.0, 1e-9);
 }
 
+// The fixed step leaves the energy apart from its target after a thermal wall's exchange.
 TEST(SetParams, WithoutKeywordsRebasesTheEnergyTargetOnly) {
     // The wall's draw decides whether the step moves the energy off its target: a fixed seed
     // for one that does.
     Random::shared().seed(5);
     Simulation gas = gas_of(0.01, {{0.005, 0.5, -0.5, 0.1}, {0.5, 0.3, 0.2, 0.0}}, {900.0, 0.0});
+    gas.set_integrator(Integrator::fixed_step);
     gas.next();
     ASSERT_NE(gas.E_full(), gas.calc_full_kinetic_energy());
     const ParticleRows r = gas.r(), v = gas.v();

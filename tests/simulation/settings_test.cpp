@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "shell/paths.h"
+#include "simulation/simulation.h"
 #include "support/temp_dir.h"
 
 namespace kelvarium {
@@ -163,19 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
                  flux("x", 0.5, std::nullopt, false, 0.05, std::nullopt, 0.0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// "event_driven" in any letter case, with "-" or "_", chooses the exact integrator; anything
-// else, or nothing, the fixed step.
+// "fixed_step" in any letter case, with "-" or "_", chooses the fixed step; anything else, or
+// nothing, the exact integrator.
 TEST(IntegratorSetting, ReadsTheTopLevelKey) {
     const std::pair<const char*, Integrator> cases[] = {
-        {R"({})", Integrator::fixed_step},
+        {R"({})", Integrator::event_driven},
         {R"({"integrator": "event_driven"})", Integrator::event_driven},
         {R"({"integrator": " Event-Driven "})", Integrator::event_driven},
         {R"({"integrator": "fixed_step"})", Integrator::fixed_step},
-        {R"({"integrator": "verlet"})", Integrator::fixed_step},
-        {R"({"integrator": 1})", Integrator::fixed_step}};
+        {R"({"integrator": "Fixed-Step"})", Integrator::fixed_step},
+        {R"({"integrator": "verlet"})", Integrator::event_driven},
+        {R"({"integrator": 1})", Integrator::event_driven}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(_load_integrator_config(Json::parse(text)), expected) << text;
-    EXPECT_EQ(_load_integrator_config(std::nullopt), Integrator::fixed_step);
+    EXPECT_EQ(_load_integrator_config(std::nullopt), Integrator::event_driven);
+}
+
+// The shipped configuration asks for the exact gas, and a gas built without naming an
+// integrator (as the demo builds its gas) is the exact one.
+TEST(IntegratorSetting, TheProgramsGasIsEventDriven) {
+    const std::optional<Json> shipped = _read_app_config_file(_app_config_path(), "/nonexistent");
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ((*shipped)["integrator"], "event_driven");
+    EXPECT_EQ(integrator_cfg(), Integrator::event_driven);
+    const Simulation gas({.R = 0.01, .particles_cnt = 3, .T = 500.0, .m = 2e-05});
+    EXPECT_EQ(gas.integrator(), Integrator::event_driven);
 }
 
 TEST(AppConfigFile, ReadsThePrimaryFile) {

@@ -43,7 +43,7 @@ struct MemoryCourse {
 };
 constexpr long LEAK_MARGIN = 2 * ONE_MB;
 
-// One way of making the walls; every wall model the gas offers gets a row.
+// One way of making the walls and stepping the gas.
 struct WallModelCase {
     const char* name;
     std::function<void(Simulation&)> choose;
@@ -107,17 +107,21 @@ TEST_P(Soak, MillionStepsOfFiveHundredStayFiniteInTheBoxAndBounded) {
         << memory.warm << " " << memory.middle << " " << memory.end << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(WallModels, Soak,
-                         ::testing::Values(WallModelCase{"MaxwellWalls",
-                                                         [](Simulation& gas) {
-                                                             gas.set_wall_model(WallModel::maxwell);
-                                                         }},
-                                           WallModelCase{"FixedSpeedWalls",
-                                                         [](Simulation& gas) {
-                                                             gas.set_wall_model(
-                                                                 WallModel::fixed_speed);
-                                                         }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Each wall model and each integrator once: the exact gas with Maxwell walls, the program's
+// default, and the fixed step with fixed-speed walls.
+INSTANTIATE_TEST_SUITE_P(
+    WallModels, Soak,
+    ::testing::Values(WallModelCase{"MaxwellWallsEventDriven",
+                                    [](Simulation& gas) {
+                                        gas.set_wall_model(WallModel::maxwell);
+                                        gas.set_integrator(Integrator::event_driven);
+                                    }},
+                      WallModelCase{"FixedSpeedWallsFixedStep",
+                                    [](Simulation& gas) {
+                                        gas.set_wall_model(WallModel::fixed_speed);
+                                        gas.set_integrator(Integrator::fixed_step);
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SoakDemoScreen : public testing::AppTest {};
 

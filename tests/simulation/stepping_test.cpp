@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -380,10 +381,12 @@ TEST(DriftCorrection, LetsTheWallsHeatThroughAndTargetsWhatTheBooksSay) {
 }
 
 // Collisions and mirror walls exchange energy but never create or lose any, step by step; only
-// the drift correction's steps are left out.
+// the drift correction's steps are left out. The fixed step, whose collisions are the overlaps
+// found at each step.
 TEST(Physics, CollisionsAndMirrorWallsConserveKineticEnergy) {
     Random::shared().seed(2024);
-    Simulation gas({.R = 0.01, .particles_cnt = 120, .T = 900.0, .m = 2e-05}, {0.0, 0.0}, {});
+    Simulation gas({.R = 0.01, .particles_cnt = 120, .T = 900.0, .m = 2e-05}, {0.0, 0.0}, {},
+                   Integrator::fixed_step);
     gas.set_box_width(1.6);
     int steps_with_collisions = 0;
     for (int step = 0; step < 2000; ++step) {
@@ -413,13 +416,13 @@ class ClosedBox : public ::testing::TestWithParam<ClosedBoxCase> {};
 
 // Four mirror walls and no drift correction: the collisions alone decide the energy. Disks of the
 // demo's default size start at random places, overlapping, at 500 K, at the demo's normal speed
-// and at its longest step. Per step, the momentum the mirrors give back (twice the reflected
-// component) is all the momentum may change by.
+// and at its longest step, with the fixed step. Per step, the momentum the mirrors give back
+// (twice the reflected component) is all the momentum may change by.
 TEST_P(ClosedBox, CollisionsKeepEnergyAndMomentum) {
     const ClosedBoxCase& c = GetParam();
     Random::shared().seed(18);
     Simulation gas({.R = 0.013, .particles_cnt = c.particles, .T = 500.0, .m = 2e-05}, {0.0, 0.0},
-                   {});
+                   {}, Integrator::fixed_step);
     gas.set_box_width(3.2);
     gas.set_time_scale(c.time_scale);
     const double energy = gas.calc_full_kinetic_energy();
@@ -487,9 +490,27 @@ TEST(Physics, HeatFlowsFromTheHotWallToTheColdOne) {
     EXPECT_LT(std::abs(uniform), 0.1 * gradient);
 }
 
-TEST(Physics, NoStateBecomesNaNOrInfinite) {
+class AnyIntegrator : public ::testing::TestWithParam<Integrator> {};
+
+// Abuse of every setting, including boxes narrower than the disks in them need. The exact gas
+// cannot move disks that have no room: it stops such a step with its error, and the state stays
+// finite all the same.
+TEST_P(AnyIntegrator, NoStateBecomesNaNOrInfinite) {
     Random::shared().seed(99);
-    Simulation gas({.R = 0.02, .particles_cnt = 60, .T = 0.0, .m = 2e-05}, {2000.0, 100.0}, {});
+    Simulation gas({.R = 0.02, .particles_cnt = 60, .T = 0.0, .m = 2e-05}, {2000.0, 100.0}, {},
+                   GetParam());
+    const auto next = [&] {
+        if (GetParam() == Integrator::fixed_step) {
+            gas.next();
+            return;
+        }
+        try {
+            gas.next();
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("the gas stopped advancing"), std::string::npos)
+                << e.what();
+        }
+    };
     // Particles stacked exactly on each other, at rest, and outside the box.
     gas.add_particles({{0.4, 0.4, 0.4, -0.3, 1.7}, {0.6, 0.6, 0.6, 1.4, -0.2}},
                       {{0.0, 0.0, 0.0, 5.0, -3.0}, {0.0, 0.0, 0.0, 0.0, 0.0}},
@@ -506,7 +527,7 @@ TEST(Physics, NoStateBecomesNaNOrInfinite) {
     };
     for (int round = 0; round < 40; ++round) {
         for (int step = 0; step < 25; ++step)
-            gas.next();
+            next();
         check("steps");
         switch (round % 8) {
             case 0:
@@ -537,6 +558,10 @@ TEST(Physics, NoStateBecomesNaNOrInfinite) {
         check("a parameter change");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Physics, AnyIntegrator,
+                         ::testing::Values(Integrator::fixed_step, Integrator::event_driven),
+                         [](const auto& info) { return integrator_name(info.param); });
 
 }  // namespace
 }  // namespace kelvarium
