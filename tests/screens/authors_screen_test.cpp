@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
@@ -164,9 +165,12 @@ TEST_P(AuthorsColumnsTest, ThreeAuthorsFillRowsLeftToRight) {
         start({{"author_a", "Ann Ash"}, {"author_b", "Bob Birch"}, {"author_c", "Cyd Cedar"}},
               Json(), GetParam().window);
     ASSERT_EQ(authors.author_cards.size(), 3u);
+    int first_row_top = authors.author_cards.front().rect.y;
+    for (const auto& card : authors.author_cards)
+        first_row_top = std::min(first_row_top, card.rect.y);
     int in_first_row = 0;
     for (const auto& card : authors.author_cards)
-        in_first_row += card.rect.y == authors.cards_top;
+        in_first_row += card.rect.y == first_row_top;
     EXPECT_EQ(in_first_row, GetParam().columns);
     EXPECT_EQ(authors.author_cards[1].rect.x > authors.author_cards[0].rect.x,
               GetParam().columns > 1);

@@ -97,11 +97,12 @@ TEST_P(MenuShrinkTest, LowWideWindowsGiveUpHeaderGapAndSpacing) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuShrinkTest,
                          ::testing::Values(
-                             // The header gives up 30 pixels and the gap 2.
-                             ShrinkCase{{2000, 650}, 170, {560, 222, 880, 328}, 48, 14, 44},
-                             // The header gives up 30 and the gap 10; the buttons then need 386
-                             // pixels of a card 306 high.
-                             ShrinkCase{{2600, 650}, 170, {728, 214, 1144, 306}, 48, 12, 49},
+                             // The header gives up 30 pixels; the gaps and the padding give
+                             // way until the five buttons fit the card with their padding.
+                             ShrinkCase{{2000, 650}, 170, {560, 222, 880, 328}, 48, 12, 20},
+                             // The header gives up 30 and the gaps and the padding all they
+                             // can; the buttons still need 328 pixels of a card 306 high.
+                             ShrinkCase{{2600, 650}, 170, {728, 214, 1144, 306}, 48, 12, 20},
                              // Room enough: nothing shrinks.
                              ShrinkCase{{1600, 1200}, 288, {448, 378, 704, 686}, 78, 39, 70}));
 

@@ -305,8 +305,8 @@ TEST_F(GuideTest, CalloutCardIsDrawnInItsColourOverTheDimming) {
     start({{.title = "Card", .body = "Some words", .rect = IntRect{100, 100, 40, 40}}});
     guide->draw();
     const IntRect& card = guide->callout_rect();
-    // (20, 26, 46) at alpha 235 over the dimmed window, near the bottom right.
-    expect_near(at(card.right() - 10, card.bottom() - 6), {23, 29, 49});
+    // (20, 26, 46), opaque over the dimmed window, near the bottom right.
+    EXPECT_EQ(at(card.right() - 10, card.bottom() - 6), (Color{20, 26, 46}));
     expect_near(at(card.right() + 2, card.bottom() - 6), DIMMED);
 }
 
@@ -373,15 +373,26 @@ TEST_F(GuideTest, TheCalloutCountsTheSteps) {
     EXPECT_TRUE(found);
 }
 
-// Neighbouring targets share one frame instead of two frames across each other.
-TEST_F(GuideTest, OverlappingHighlightsMergeIntoOne) {
-    start({{.title = "Two",
-            .rects =
-                std::vector<StepTarget>{IntRect{100, 100, 200, 80}, IntRect{305, 100, 200, 80}}}});
+// Neighbouring targets each get a frame of their own, narrowed so that the two never meet.
+TEST_F(GuideTest, NeighbouringTargetsGetOneFrameEachThatNeverMeet) {
+    const IntRect a{100, 100, 200, 80}, b{305, 100, 200, 80};
+    start({{.title = "Two", .rects = std::vector<StepTarget>{a, b}}});
+    const auto areas = guide->highlights();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(areas[0].intersected(areas[1]).empty());
+    EXPECT_EQ(areas[0].intersected(a), a);
+    EXPECT_EQ(areas[1].intersected(b), b);
+}
+
+// A frame narrows rather than cut across a control the step does not name.
+TEST_F(GuideTest, AFrameNeverCutsAcrossAnUnnamedControl) {
+    const IntRect target{100, 100, 200, 80}, neighbour{310, 90, 100, 40};
+    guide->controls = [&] { return std::vector<IntRect>{target, neighbour}; };
+    start({{.title = "One", .rect = target}});
     const auto areas = guide->highlights();
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_EQ(areas.front().left(), 100 - 18);
-    EXPECT_EQ(areas.front().right(), 505 + 18);
+    EXPECT_EQ(areas[0].intersected(target), target);
+    EXPECT_TRUE(areas[0].intersected(neighbour).empty());
 }
 
 struct ScaleCase {
