@@ -1,6 +1,7 @@
 #include "screens/screen_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/ui_base.h"
 
@@ -65,8 +66,26 @@ ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, 
     return bar;
 }
 
+ScrollBar horizontal_scroll_bar(const IntRect& track, int view_width, int content_width,
+                                int offset) {
+    ScrollBar bar{track, track};
+    if (content_width <= view_width || content_width <= 0)
+        return bar;
+    const int length = std::max(track.h * 2, track.w * view_width / content_width);
+    const int travel = track.w - length;
+    const int range = content_width - view_width;
+    bar.thumb = {track.x + (range > 0 ? travel * offset / range : 0), track.y, length, track.h};
+    return bar;
+}
+
+int scroll_offset_for_thumb(int thumb_start, int travel, int limit) {
+    if (travel <= 0 || limit <= 0)
+        return 0;
+    return int(std::nearbyint(double(std::clamp(thumb_start, 0, travel)) * limit / travel));
+}
+
 void draw_scroll_bar(Painter& painter, const ScrollBar& bar) {
-    const int radius = bar.track.w / 2;
+    const int radius = std::min(bar.track.w, bar.track.h) / 2;
     painter.fill_rounded_rect(bar.track, {226, 231, 243}, radius);
     painter.fill_rounded_rect(bar.thumb, {140, 152, 190}, radius);
 }

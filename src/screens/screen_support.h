@@ -59,6 +59,13 @@ struct ScrollBar {
     IntRect thumb;
 };
 ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset);
+// The same across: a track along the bottom of a view and a thumb that shows which part of
+// `content_width` pixels the view of `view_width` pixels shows at `offset`.
+ScrollBar horizontal_scroll_bar(const IntRect& track, int view_width, int content_width,
+                                int offset);
+// The offset a thumb dragged to `thumb_start` pixels from its track's start stands for, when
+// the thumb travels `travel` pixels while the content moves `limit` pixels.
+int scroll_offset_for_thumb(int thumb_start, int travel, int limit);
 void draw_scroll_bar(Painter& painter, const ScrollBar& bar);
 
 // A card's shadow is a translucent layer of the card's size, built once at

@@ -368,7 +368,15 @@ void TheoryScreen::_relayout(Size size) {
     const int bar_width = std::max(6, int(10 * s));
     scroll_track = {page_view_rect.right() + (slider_panel_gap - bar_width) / 2, page_view_rect.y,
                     bar_width, view_height};
+    if (reading_mode)
+        _layout_reading_mode(W, H);
+    // The bar across stands just below the page, clear of the page label's row.
+    pan_track = {page_view_rect.x, page_view_rect.bottom() + std::max(4, bar_width / 2),
+                 page_view_rect.w, bar_width};
     _bar_dragging = false;
+    _pan_bar_dragging = false;
+    _page_dragging = false;
+    hovered_link = -1;
 
     body_font = get_font(std::max(20, int(content_width_ * 0.032)));
     label_font = get_font(std::max(18, int(content_width_ * 0.028)));
@@ -379,21 +387,49 @@ void TheoryScreen::_relayout(Size size) {
     _show_hand(false);
     tooltip_text_.clear();
 
-    _scale_pages(view_width, view_height);
+    _scale_pages(page_view_rect.w, page_view_rect.h);
     if (pending_place_ && !scaled_pages.empty()) {
         page_index = std::clamp(pending_place_->page, 0, int(scaled_pages.size()) - 1);
         _update_scroll_limits();
         page_scroll = std::clamp(pending_place_->scroll, 0, page_scroll_limit);
     }
     pending_place_.reset();
-    _build_status_surfaces(margin_x_, margin_top_, view_height, content_width_);
+    _build_status_surfaces(margin_x_, margin_top_, page_view_rect.h, content_width_);
     _build_buttons(W, H);
     _build_zoom_slider(W);
     _update_page_label();
     _build_contents();
 }
 
+// The reading mode: the page alone on white, as wide as the window allows, above a strip that
+// holds the page label, the contents and the way back.
+void TheoryScreen::_layout_reading_mode(int W, int H) {
+    const int margin = std::max(24, scaled_px(28, scale_));
+    const int bar_width = std::max(6, int(10 * scale_));
+    const int gap = margin / 2;
+    const int toolbar = std::max(64, int(H * 0.09));
+    content_rect = {0, 0, W, H};
+    page_view_rect = {margin, margin, std::max(360, W - 2 * margin - gap - bar_width),
+                      std::max(200, H - toolbar - margin)};
+    scroll_track = {page_view_rect.right() + gap, page_view_rect.y, bar_width, page_view_rect.h};
+}
+
+void TheoryScreen::toggle_reading_mode() {
+    cancel_page_entry();
+    close_contents();
+    // The same place of the page is shown in the new view.
+    const double scroll_share =
+        page_scroll_limit > 0 ? double(page_scroll) / page_scroll_limit : 0.0;
+    const double pan_share = page_pan_limit > 0 ? double(page_pan) / page_pan_limit : 0.5;
+    reading_mode = !reading_mode;
+    _relayout(app.window_size);
+    page_scroll = int(std::nearbyint(scroll_share * page_scroll_limit));
+    page_pan = int(std::nearbyint(pan_share * page_pan_limit));
+}
+
 void TheoryScreen::_scale_pages(int view_width, int view_height) {
+    // A page that pans keeps the share of its width it was moved by: a zoom keeps the place.
+    const double pan_share = page_pan_limit > 0 ? double(page_pan) / page_pan_limit : 0.5;
     // Pages are placed when first shown; until then a placement is empty.
     scaled_pages.assign(page_sizes.size(), PlacedImage{});
     scaled_view_ = {view_width, view_height};
@@ -401,11 +437,14 @@ void TheoryScreen::_scale_pages(int view_width, int view_height) {
     if (page_sizes.empty()) {
         page_scroll = 0;
         page_scroll_limit = 0;
+        page_pan = 0;
+        page_pan_limit = 0;
         return;
     }
     page_index = std::min(page_index, int(scaled_pages.size()) - 1);
     page_scroll = 0;
     _update_scroll_limits();
+    page_pan = int(std::nearbyint(pan_share * page_pan_limit));
 }
 
 void TheoryScreen::_place_page(int index) {
@@ -417,10 +456,15 @@ void TheoryScreen::_place_page(int index) {
     const double sh = page.height;
     const double fit = std::min(std::max(1.0, scaled_view_.width - 32.0) / sw,
                                 std::max(1.0, scaled_view_.height - 32.0) / sh);
-    const double s = fit * page_zoom;
+    double s = fit * page_zoom;
+    // In the reading mode no zoom makes a page wider than the window's view of it.
+    if (reading_mode)
+        s = std::min(s, std::max(1.0, double(scaled_view_.width)) / sw);
     const int w = std::max(1, int(sw * s));
     const int h = std::max(1, int(sh * s));
-    rect = {page_view_rect.center_x() - w / 2, page_view_rect.y, w, h};
+    // A page wider than its view starts at the view's left edge and pans from there.
+    const int x = w > page_view_rect.w ? page_view_rect.x : page_view_rect.center_x() - w / 2;
+    rect = {x, page_view_rect.y, w, h};
 }
 
 const Image& TheoryScreen::_current_page_image() {
@@ -441,11 +485,15 @@ void TheoryScreen::_update_scroll_limits() {
     if (scaled_pages.empty()) {
         page_scroll = 0;
         page_scroll_limit = 0;
+        page_pan = 0;
+        page_pan_limit = 0;
         return;
     }
     _place_page(page_index);
     page_scroll_limit = std::max(0, scaled_pages[page_index].rect.h - page_view_rect.h);
     page_scroll = std::min(page_scroll, page_scroll_limit);
+    page_pan_limit = std::max(0, scaled_pages[page_index].rect.w - page_view_rect.w);
+    page_pan = std::clamp(page_pan, 0, page_pan_limit);
 }
 
 void TheoryScreen::_build_status_surfaces(int margin_x, int margin_top, int view_height,
@@ -531,8 +579,14 @@ void TheoryScreen::_update_page_label() {
     if (page_entry_active) {
         page_label_surface = _page_entry_image(prefix, total);
     } else {
+        // At either end the label says so, as the arrow buttons keep their look.
+        std::string end;
+        if (page_sizes.size() > 1 && page_index == 0)
+            end = _page_end_note(false);
+        else if (page_sizes.size() > 1 && page_index + 1 == int(page_sizes.size()))
+            end = _page_end_note(true);
         page_label_surface =
-            label_font->render(prefix + std::to_string(page_index + 1) + total, PAGE_LABEL);
+            label_font->render(prefix + std::to_string(page_index + 1) + total + end, PAGE_LABEL);
     }
     const int w = page_label_surface.width();
     const int h = page_label_surface.height();
@@ -590,28 +644,47 @@ void TheoryScreen::_update_screen() {
     }
     {
         Painter painter(screen);
-        painter.fill(BACKGROUND);
-        draw_card(painter, content_rect, CARD_STYLE);
+        if (reading_mode) {
+            painter.fill({255, 255, 255});
+            const IntRect strip{0, page_view_rect.bottom(), content_rect.w,
+                                content_rect.bottom() - page_view_rect.bottom()};
+            painter.fill_rect(strip, BACKGROUND);
+            painter.fill_rect({strip.x, strip.y, strip.w, 1}, {215, 220, 235});
+        } else {
+            painter.fill(BACKGROUND);
+            draw_card(painter, content_rect, CARD_STYLE);
+        }
         if (page) {
             const IntRect& rect = scaled_pages[std::size_t(page_index)].rect;
             {
                 Painter::ClipSaver clip(painter, page_view_rect);
-                painter.blit(*page, {rect.x, rect.y - page_scroll});
+                painter.blit(*page, {rect.x - page_pan, rect.y - page_scroll});
+                // The link under the pointer is tinted, so that it reads as one.
+                if (hovered_link >= 0 && links_page_ == page_index &&
+                    hovered_link < int(links_.size()))
+                    painter.fill_rounded_rect(_link_rect(links_[std::size_t(hovered_link)]),
+                                              LINK_TINT, 3);
             }
             if (page_scroll_limit > 0 && !contents_open)
                 draw_scroll_bar(painter, _scroll_bar());
+            if (page_pan_limit > 0 && !contents_open)
+                draw_scroll_bar(painter, _pan_bar());
         } else {
             for (const PlacedImage& line : status_surfaces)
                 painter.blit(line.image, {line.rect.x, line.rect.y});
         }
     }
-    ParamMap unused;
-    zoom_slider->draw_check(unused);
-    prev_button->draw_button();
-    menu_button->draw_button();
-    next_button->draw_button();
+    if (!reading_mode) {
+        ParamMap unused;
+        zoom_slider->draw_check(unused);
+        prev_button->draw_button();
+        menu_button->draw_button();
+        next_button->draw_button();
+    }
     if (contents_button)
         contents_button->draw_button();
+    if (reading_button)
+        reading_button->draw_button();
     {
         Painter painter(screen);
         if (page_label_rect)
@@ -624,12 +697,15 @@ void TheoryScreen::_update_screen() {
 }
 
 void TheoryScreen::report_layout(LayoutReport& report) const {
-    const int card = report.area("page card", content_rect);
+    const int card = report.area(reading_mode ? "reading page" : "page card", content_rect);
     if (!scaled_pages.empty()) {
-        // Under the open contents the page's scroll bar steps back with the page.
-        report.clip_area("page view", page_view_rect, card, page_scroll_limit > 0);
+        // Under the open contents the page's scroll bars step back with the page.
+        report.clip_area("page view", page_view_rect, card,
+                         page_scroll_limit > 0 || page_pan_limit > 0);
         if (page_scroll_limit > 0 && !contents_open)
             report.control("scroll bar", scroll_track, card);
+        if (page_pan_limit > 0 && !contents_open)
+            report.control("horizontal scroll bar", pan_track, card);
     }
     for (std::size_t i = 0; i < status_surfaces.size(); ++i)
         report.text("message line " + std::to_string(i + 1), status_surfaces[i].rect, card,
@@ -640,10 +716,14 @@ void TheoryScreen::report_layout(LayoutReport& report) const {
         if (page_entry_active)
             report.control("typed page number", page_entry_rect, label);
     }
-    zoom_slider->report_layout(report, "zoom slider", card);
-    prev_button->report_layout(report, "previous page button");
-    menu_button->report_layout(report, "menu button");
-    next_button->report_layout(report, "next page button");
+    if (reading_button)
+        reading_button->report_layout(report, "reading mode button", card);
+    if (!reading_mode) {
+        zoom_slider->report_layout(report, "zoom slider", card);
+        prev_button->report_layout(report, "previous page button");
+        menu_button->report_layout(report, "menu button");
+        next_button->report_layout(report, "next page button");
+    }
     _report_contents(report, card);
 }
 

@@ -2,7 +2,10 @@
 // time on a white card. Pages turn with buttons, keys, and the wheel past a page's end; a zoom
 // slider, a scroll bar beside a page taller than its view, live links (the pointer a hand over
 // them), the document's outline as a list of contents, and a typed page number make it read like
-// the readers students know. Each language keeps its page while the program runs. The document is
+// the readers students know. A page wider than its view pans sideways (a drag of the page, Shift
+// and the wheel, the arrow keys, a scroll bar below it), and a reading mode gives the page the
+// whole window, as wide as the window allows. Each language keeps its page while the program
+// runs. The document is
 // opened when the screen is first shown (and again after a change of language), and its pages are
 // rendered as they are needed: the page on show at once, the next one ahead of time on a worker
 // thread. Only the pages next to the one on show are kept, so a document of any length takes a
@@ -74,6 +77,7 @@ class TheoryScreen : public ResponsiveScreen {
     static constexpr Color MESSAGE_TEXT{34, 38, 52};
     static constexpr Color PAGE_LABEL{110, 118, 134};
     static constexpr Color ACCENT{72, 104, 255};
+    static constexpr Color LINK_TINT{72, 104, 255, 46};
 
     struct PlacedImage {
         Image image;
@@ -95,6 +99,10 @@ class TheoryScreen : public ResponsiveScreen {
     // Shows `place` at the top of the view, as near as the page's scroll
     // allows; a link's or an outline entry's target.
     void go_to_place(const PdfPlace& place);
+    // Shows the page alone in the whole window, at most as wide as the window, or goes back to
+    // the card; the page and the place on it stay.
+    void toggle_reading_mode();
+    bool reading_mode = false;
     // Changes the zoom by `steps` slider steps, or sets it.
     void zoom_by(int steps);
     void set_zoom(double zoom);
@@ -125,9 +133,20 @@ class TheoryScreen : public ResponsiveScreen {
     void _handle_wheel(int delta);
     void _handle_key(const SDL_KeyboardEvent& key);
     // A press of mouse button `button` at `at`.
-    void _handle_press(Point at, int button);
+    void _handle_press(Point at, int button, int clicks = 1);
     // Moves the page by `pixels` within its limit; false when it did not move.
     bool _scroll_by(int pixels);
+    // Moves the page sideways by `pixels` (positive: towards its right edge) within its limit;
+    // false when it did not move.
+    bool _pan_by(int pixels);
+    // The bar below a page wider than its view, as it is now.
+    ScrollBar _pan_bar() const;
+    bool _handle_pan_bar_down(Point position);
+    void _handle_pan_bar_motion(Point position);
+    // A press on the page that is larger than its view grabs it; the page then follows the
+    // pointer until the button is released.
+    bool _handle_page_grab(Point position);
+    void _handle_page_drag(Point position);
     // The scroll bar beside the page view as it is now.
     ScrollBar _scroll_bar() const;
     // True when the press lies on the scroll bar; the thumb then follows the
@@ -233,6 +252,19 @@ class TheoryScreen : public ResponsiveScreen {
     // is taller than the view.
     IntRect scroll_track;
     bool _bar_dragging = false;
+    // How far the page is moved left, in pixels, and the most it can be: a page wider than its
+    // view shows its left edge at 0.
+    int page_pan = 0;
+    int page_pan_limit = 0;
+    // The bar's track below the page view; shown while the page is wider than the view.
+    IntRect pan_track;
+    bool _pan_bar_dragging = false;
+    bool _page_dragging = false;
+    // Beside the page label, on the other side from the contents button: into the reading mode
+    // and back.
+    std::optional<Button> reading_button;
+    // The link under the pointer, tinted; -1 when none.
+    int hovered_link = -1;
     // Milliseconds of a steady clock; tests set their own.
     std::function<std::uint64_t()> now_ms;
 
@@ -285,6 +317,13 @@ class TheoryScreen : public ResponsiveScreen {
     std::uint64_t last_overscroll_ms_ = 0;
     // Where on the thumb the pointer holds it.
     int bar_grab_ = 0;
+    int pan_grab_ = 0;
+    // Where a drag of the page began, and the page's pan and scroll then.
+    Point drag_origin_;
+    int drag_pan_ = 0;
+    int drag_scroll_ = 0;
+    void _build_reading_button();
+    void _layout_reading_mode(int W, int H);
 
     // The links of page `links_page_`; -1 when none are read.
     std::vector<PdfLink> links_;
@@ -302,6 +341,8 @@ class TheoryScreen : public ResponsiveScreen {
     // The width of the page label on the document's last page or while a page number is
     // typed, the widest it gets.
     int _widest_page_label() const;
+    // " · first" or " · last" after the page label, in the interface's language.
+    std::string _page_end_note(bool last) const;
     Image _page_entry_image(const std::string& prefix, const std::string& total);
     void _draw_contents(Painter& painter) const;
     void _report_contents(LayoutReport& report, int card) const;

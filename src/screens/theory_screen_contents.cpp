@@ -29,6 +29,28 @@ const CardStyle LIST_CARD{.shadow_color = {18, 24, 60, 60},
                           .radius = 16,
                           .outline = {200, 207, 228}};
 
+// The look of the small buttons in the page label's row.
+ButtonOptions row_button_options(int px, int height) {
+    return {.font = {"SF Pro Display", "Segoe UI", "Arial"},
+            .fontSize = px,
+            .bold = true,
+            .button_color = {245, 247, 252},
+            .text_color = TheoryScreen::ACCENT,
+            .border_radius = std::min(18, height / 2),
+            .border_color = Color{210, 214, 230},
+            .shadow_offset = 3,
+            .shadow_color = {0, 0, 0, 30}};
+}
+
+// The font size and height of those buttons: a little smaller than the label, so that the
+// label stays the row's main text.
+int row_button_px(double s, const Font& label_font) {
+    return std::max(body_px(s), label_font.pixel_size() * 3 / 4);
+}
+int row_button_height(int px) {
+    return get_font(px, true).line_height() + 2 * std::max(6, px / 3);
+}
+
 // A title as one line of text: control characters (line breaks and tabs, which some
 // documents' outlines carry) become spaces.
 std::string plain(std::string text) {
@@ -130,7 +152,39 @@ int TheoryScreen::_current_section() const {
     return current;
 }
 
+void TheoryScreen::_build_reading_button() {
+    reading_button.reset();
+    if (page_sizes.empty())
+        return;
+    const bool rus = lang->lang() == "rus";
+    const std::string text =
+        reading_mode
+            ? lang->text_or("theory_reading_exit", rus ? "Выйти из чтения" : "Exit reading")
+            : lang->text_or("theory_reading_mode", rus ? "Режим чтения" : "Reading mode");
+    const int px = row_button_px(scale_, *label_font);
+    const int height = row_button_height(px);
+    const ButtonOptions style = row_button_options(px, height);
+    const int width = Button::min_width(text, height, style) + 2 * std::max(12, px / 2);
+    // Right of the widest label the document can give, as the contents button stands left of it.
+    const int gap = std::max(16, px);
+    const int row_middle =
+        page_view_rect.bottom() + (content_rect.bottom() - page_view_rect.bottom()) / 2;
+    const int left = content_rect.center_x() + (_widest_page_label() + 1) / 2 + gap;
+    const int x = std::min(left, content_rect.right() - 24 - width);
+    reading_button.emplace(
+        app, text, Point{x, row_middle - height / 2}, Size{width, height},
+        [this] { toggle_reading_mode(); }, style);
+}
+
+std::string TheoryScreen::_page_end_note(bool last) const {
+    const bool rus = lang->lang() == "rus";
+    const std::string word = last ? lang->text_or("theory_page_last", rus ? "последняя" : "last")
+                                  : lang->text_or("theory_page_first", rus ? "первая" : "first");
+    return " · " + word;
+}
+
 void TheoryScreen::_build_contents() {
+    _build_reading_button();
     try {
         _build_contents_list();
     } catch (const std::exception&) {
@@ -153,20 +207,11 @@ void TheoryScreen::_build_contents_list() {
     const double s = scale_;
     // The button: in the row of the page label, left of the widest label the document can
     // give, so that it never moves as the pages turn.
-    // A little smaller than the label, so that the label stays the line's main text.
-    const int px = std::max(body_px(s), label_font->pixel_size() * 3 / 4);
-    const int height = get_font(px, true).line_height() + 2 * std::max(6, px / 3);
+    const int px = row_button_px(s, *label_font);
+    const int height = row_button_height(px);
     const std::string text =
         lang->text_or("theory_contents", lang->lang() == "rus" ? "Содержание" : "Contents");
-    const ButtonOptions style{.font = {"SF Pro Display", "Segoe UI", "Arial"},
-                              .fontSize = px,
-                              .bold = true,
-                              .button_color = {245, 247, 252},
-                              .text_color = ACCENT,
-                              .border_radius = std::min(18, height / 2),
-                              .border_color = Color{210, 214, 230},
-                              .shadow_offset = 3,
-                              .shadow_color = {0, 0, 0, 30}};
+    const ButtonOptions style = row_button_options(px, height);
     const int width = Button::min_width(text, height, style) + 2 * std::max(12, px / 2);
     const int gap = std::max(16, px);
     const int row_middle =
@@ -222,9 +267,12 @@ void TheoryScreen::_build_contents_list() {
         contents_rows.push_back(std::move(row));
     }
 
-    const int top = content_rect.y + 16;
+    // The list covers the page view from above its top, its rounded corners included, whatever
+    // its length: nothing of the page shows above it.
+    const int top = std::min(content_rect.y + 16, page_view_rect.y - LIST_CARD.radius);
     const int bottom = contents_button->rect.y - std::max(8, scaled_px(12, s));
-    const int card_height = std::min(y + 2 * pad, bottom - top);
+    const int cover = bottom - (page_view_rect.y - LIST_CARD.radius);
+    const int card_height = std::min(std::max(y + 2 * pad, cover), bottom - top);
     contents_rect = {left, bottom - card_height, card_width, card_height};
     // The rows leave the scroll bar its own column.
     contents_view = {left, contents_rect.y + pad, card_width - bar - pad,
@@ -237,7 +285,13 @@ void TheoryScreen::_build_contents_list() {
 int TheoryScreen::_widest_page_label() const {
     const std::string total = std::to_string(page_sizes.size());
     const std::string prefix = lang->lang() == "rus" ? "Страница " : "Page ";
-    const int shown = label_font->text_width(prefix + total + "/" + total);
+    // The last page's note is the longer one in both languages.
+    const int shown = label_font->text_width(
+        prefix + total + "/" + total +
+        std::max(_page_end_note(false), _page_end_note(true),
+                 [this](const std::string& a, const std::string& b) {
+                     return label_font->text_width(a) < label_font->text_width(b);
+                 }));
     // The typed number's field: its padding, caret and gap on top of the digits.
     const int px = label_font->pixel_size();
     const int field_extra = 3 * std::max(4, px / 4) + std::max(2, px / 12);

@@ -187,6 +187,64 @@ void TheoryScreen::_handle_scroll_bar_motion(Point position) {
     overscroll_ = 0;
 }
 
+// ---- Panning -------------------------------------------------------------------
+
+bool TheoryScreen::_pan_by(int pixels) {
+    const int pan = std::clamp(page_pan + pixels, 0, page_pan_limit);
+    if (pan == page_pan)
+        return false;
+    page_pan = pan;
+    return true;
+}
+
+ScrollBar TheoryScreen::_pan_bar() const {
+    const int page_width = scaled_pages.empty() ? 0 : scaled_pages[page_index].rect.w;
+    return horizontal_scroll_bar(pan_track, page_view_rect.w, page_width, page_pan);
+}
+
+bool TheoryScreen::_handle_pan_bar_down(Point position) {
+    // Like the bar beside the page, the thin track takes presses across the gap it stands in.
+    const IntRect hit{
+        pan_track.x, page_view_rect.bottom(), pan_track.w,
+        pan_track.bottom() + (pan_track.y - page_view_rect.bottom()) - page_view_rect.bottom()};
+    if (page_pan_limit <= 0 || contents_open || !hit.contains(position))
+        return false;
+    const ScrollBar bar = _pan_bar();
+    const bool on_thumb = position.x >= bar.thumb.x && position.x < bar.thumb.right();
+    pan_grab_ = on_thumb ? position.x - bar.thumb.x : bar.thumb.w / 2;
+    _pan_bar_dragging = true;
+    _handle_pan_bar_motion(position);
+    return true;
+}
+
+void TheoryScreen::_handle_pan_bar_motion(Point position) {
+    if (!_pan_bar_dragging)
+        return;
+    const ScrollBar bar = _pan_bar();
+    page_pan = scroll_offset_for_thumb(position.x - pan_grab_ - pan_track.x,
+                                       pan_track.w - bar.thumb.w, page_pan_limit);
+}
+
+bool TheoryScreen::_handle_page_grab(Point position) {
+    if (scaled_pages.empty() || !page_view_rect.contains(position) ||
+        (page_pan_limit <= 0 && page_scroll_limit <= 0))
+        return false;
+    _page_dragging = true;
+    drag_origin_ = position;
+    drag_pan_ = page_pan;
+    drag_scroll_ = page_scroll;
+    return true;
+}
+
+void TheoryScreen::_handle_page_drag(Point position) {
+    if (!_page_dragging)
+        return;
+    // The page moves with the pointer, as a sheet of paper would.
+    page_pan = std::clamp(drag_pan_ - (position.x - drag_origin_.x), 0, page_pan_limit);
+    page_scroll = std::clamp(drag_scroll_ - (position.y - drag_origin_.y), 0, page_scroll_limit);
+    overscroll_ = 0;
+}
+
 // ---- The zoom slider -------------------------------------------------------------
 
 void TheoryScreen::_apply_zoom_from_slider() {
@@ -229,6 +287,9 @@ void TheoryScreen::_handle_zoom_slider_motion(Point position) {
 // ---- Events ----------------------------------------------------------------------
 
 void TheoryScreen::_check_buttons(Point position) {
+    // The reading mode shows the page without the card's buttons.
+    if (reading_mode)
+        return;
     for (Button* button : {&*prev_button, &*menu_button, &*next_button}) {
         if (button->rect.contains(position))
             button->command();
@@ -252,16 +313,34 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
             return;
         }
     }
+    // A page wider than its view is read across first: the arrows move it sideways, and turn
+    // the page only from its edge, the next page shown from its left edge and the previous one
+    // from its right.
+    const int across = std::max(SCROLL_STEP, page_view_rect.w / 3);
     const int view = page_view_rect.h - page_view_rect.h / 10;  // a view, less a line or two
     bool acted = true;
     switch (key.keysym.sym) {
         case SDLK_RIGHT:
+            if (!_pan_by(across) && page_index + 1 < int(page_sizes.size())) {
+                next_page();
+                page_pan = 0;
+            }
+            break;
+        case SDLK_LEFT:
+            if (!_pan_by(-across) && page_index > 0) {
+                last_page();
+                page_pan = page_pan_limit;
+            }
+            break;
         case SDLK_SPACE:
             next_page();
             break;
-        case SDLK_LEFT:
         case SDLK_BACKSPACE:
             last_page();
+            break;
+        case SDLK_f:
+            if (!key.repeat)
+                toggle_reading_mode();
             break;
         case SDLK_PAGEDOWN:
             if (!_scroll_by(view))
@@ -297,7 +376,12 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
             set_zoom(DEFAULT_PAGE_ZOOM);
             break;
         case SDLK_ESCAPE:
-            if (!key.repeat)
+            if (key.repeat)
+                break;
+            // The reading mode is left first; the menu is one more Esc away.
+            if (reading_mode)
+                toggle_reading_mode();
+            else
                 to_menu();
             break;
         default:
@@ -308,7 +392,7 @@ void TheoryScreen::_handle_key(const SDL_KeyboardEvent& key) {
         last_key_action_ms_ = now;
 }
 
-void TheoryScreen::_handle_press(Point at, int button) {
+void TheoryScreen::_handle_press(Point at, int button, int clicks) {
     if (page_entry_active) {
         // A press on the label keeps the typing; elsewhere it forgets it and acts as usual.
         if (page_label_rect && page_label_rect->contains(at))
@@ -326,12 +410,15 @@ void TheoryScreen::_handle_press(Point at, int button) {
         if (contents_rect.contains(at))
             return;
         close_contents();
-        if (!contents_button->rect.contains(at))
+        if (reading_button && reading_button->rect.contains(at))
+            reading_button->command();
+        else if (!contents_button->rect.contains(at))
             _check_buttons(at);
         return;
     }
     if (button == SDL_BUTTON_LEFT) {
-        if (_handle_zoom_slider_mouse_down(at) || _handle_scroll_bar_down(at))
+        if ((!reading_mode && _handle_zoom_slider_mouse_down(at)) || _handle_scroll_bar_down(at) ||
+            _handle_pan_bar_down(at))
             return;
         // A link to an outside address only shows where it leads.
         if (const PdfLink* link = _link_at(at)) {
@@ -341,6 +428,13 @@ void TheoryScreen::_handle_press(Point at, int button) {
             }
             return;
         }
+        if (clicks >= 2 && page_view_rect.contains(at) && !page_sizes.empty()) {
+            _page_dragging = false;
+            toggle_reading_mode();
+            return;
+        }
+        if (_handle_page_grab(at))
+            return;
     }
     if (button == SDL_BUTTON_LEFT && page_label_rect && page_label_rect->contains(at)) {
         start_page_entry();
@@ -348,6 +442,10 @@ void TheoryScreen::_handle_press(Point at, int button) {
     }
     if (contents_button && contents_button->rect.contains(at))
         contents_button->command();
+    if (reading_button && reading_button->rect.contains(at)) {
+        reading_button->command();
+        return;
+    }
     _check_buttons(at);
 }
 
@@ -362,18 +460,23 @@ void TheoryScreen::_check_events() {
                 _handle_key(event.key);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                _handle_press({event.button.x, event.button.y}, event.button.button);
+                _handle_press({event.button.x, event.button.y}, event.button.button,
+                              event.button.clicks);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     _stop_zoom_slider_drag();
                     _bar_dragging = false;
+                    _pan_bar_dragging = false;
+                    _page_dragging = false;
                 }
                 break;
             case SDL_MOUSEMOTION: {
                 const Point at{event.motion.x, event.motion.y};
                 _handle_zoom_slider_motion(at);
                 _handle_scroll_bar_motion(at);
+                _handle_pan_bar_motion(at);
+                _handle_page_drag(at);
                 _update_pointer(at);
                 break;
             }
@@ -382,10 +485,19 @@ void TheoryScreen::_check_events() {
                 // any press, and then leaves the turning of pages to it.
                 const auto at = press_position(event);
                 const bool on_button =
-                    at && (prev_button->rect.contains(*at) || menu_button->rect.contains(*at) ||
-                           next_button->rect.contains(*at));
+                    !reading_mode && at &&
+                    (prev_button->rect.contains(*at) || menu_button->rect.contains(*at) ||
+                     next_button->rect.contains(*at));
+                // Shift turns the wheel sideways; a wheel that turns sideways itself pans too.
+                const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+                const int across = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.x
+                                                                                   : event.wheel.x;
                 if (contents_open && at && contents_rect.contains(*at)) {
                     _scroll_contents(wheel_delta(event));
+                } else if (shift && wheel_delta(event) != 0) {
+                    _pan_by(-wheel_delta(event) * SCROLL_STEP);
+                } else if (wheel_delta(event) == 0 && across != 0) {
+                    _pan_by(across * SCROLL_STEP);
                 } else if (on_button) {
                     _handle_scroll(wheel_delta(event));
                     _check_buttons(*at);

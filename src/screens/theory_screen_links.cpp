@@ -72,9 +72,9 @@ IntRect TheoryScreen::_link_rect(const PdfLink& link) const {
     const Size size = page_sizes.at(std::size_t(page_index));
     const double sx = page.w / (size.width / PDF_RENDER_SCALE);
     const double sy = page.h / (size.height / PDF_RENDER_SCALE);
-    const int left = page.x + int(std::floor(link.x0 * sx));
+    const int left = page.x - page_pan + int(std::floor(link.x0 * sx));
     const int top = page.y - page_scroll + int(std::floor(link.y0 * sy));
-    const int right = page.x + int(std::ceil(link.x1 * sx));
+    const int right = page.x - page_pan + int(std::ceil(link.x1 * sx));
     const int bottom = page.y - page_scroll + int(std::ceil(link.y1 * sy));
     return {left, top, right - left, bottom - top};
 }
@@ -105,14 +105,16 @@ void TheoryScreen::_show_hand(bool hand) {
 void TheoryScreen::_update_pointer(Point position) {
     pointer_ = position;
     if (contents_open && contents_rect.contains(position)) {
+        hovered_link = -1;
         contents_hover_ = _contents_entry_at(position);
         _show_hand(contents_hover_.has_value());
         tooltip_text_.clear();
         return;
     }
     contents_hover_.reset();
-    const bool busy = _slider_dragging || _bar_dragging;
+    const bool busy = _slider_dragging || _bar_dragging || _pan_bar_dragging || _page_dragging;
     const PdfLink* link = busy ? nullptr : _link_at(position);
+    hovered_link = link ? int(link - links_.data()) : -1;
     // The page label takes a typed page number on a click.
     const bool on_label = !busy && page_label_rect && page_label_rect->contains(position);
     _show_hand(link || on_label);

@@ -1,6 +1,7 @@
 #include "screens/tutorial_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "app/app.h"
@@ -108,22 +109,24 @@ std::vector<std::string> TutorialScreen::_wrap_single_line(const std::string& pa
         prefix = "- ";
         indent = "  ";
         rest = trim(paragraph.substr(2));
+        // A bullet's words stand right of its mark, on every line.
+        width = std::max(40, width - bullet_indent);
     }
     const std::vector<std::string> words = split_words(rest);
     if (words.empty())
         return {trim(prefix)};
     std::vector<std::string> lines;
-    std::string line = prefix + words.front();
+    std::string line = words.front();
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::string candidate = line + " " + words[i];
         if (body_font.text_width(candidate) <= width) {
             line = std::move(candidate);
         } else {
-            lines.push_back(std::move(line));
-            line = indent + words[i];
+            lines.push_back((lines.empty() ? prefix : indent) + line);
+            line = words[i];
         }
     }
-    lines.push_back(std::move(line));
+    lines.push_back((lines.empty() ? prefix : indent) + line);
     return lines;
 }
 
@@ -148,13 +151,14 @@ std::vector<std::string> TutorialScreen::_wrap_text_lines(const std::string& tex
 void TutorialScreen::_build_tutorial_lines(int width) {
     width = std::max(width, 120);
     text_layout.clear();
+    section_tops.clear();
     const TutorialContent content = _resolve_tutorial_content();
     int y = 0;
     int bottom = 0;
-    const auto place = [&](Image image, const Font& font) {
+    const auto place = [&](Image image, const Font& font, int x = 0) {
         bottom = std::max(bottom, y + image.height());
         const int height = image.height();
-        text_layout.push_back({std::move(image), {0, y}, font.pixel_size()});
+        text_layout.push_back({std::move(image), {x, y}, font.pixel_size()});
         return height;
     };
     if (!content.title.empty())
@@ -163,8 +167,10 @@ void TutorialScreen::_build_tutorial_lines(int width) {
     const int heading_gap = scaled_px(12, scale);
     const int line_gap = scaled_px(8, scale);
     const int section_gap = scaled_px(24, scale);
+    const Image mark = body_font.render("•", primary_color);
     for (std::size_t s = 0; s < content.sections.size(); ++s) {
         const TutorialSection& section = content.sections[s];
+        section_tops.push_back(y);
         if (!section.heading.empty())
             y += place(heading_font.render(section.heading, primary_color), heading_font) +
                  heading_gap;
@@ -173,9 +179,17 @@ void TutorialScreen::_build_tutorial_lines(int width) {
                 if (line.empty()) {
                     y += body_font.line_height() / 2;
                     bottom = std::max(bottom, y);
-                } else {
-                    y += place(body_font.render(line, muted_text), body_font) + line_gap;
+                    continue;
                 }
+                // A bullet's lines hang: the mark in the margin, the words of every line
+                // under one another.
+                const bool first_of_bullet = line.starts_with("- ");
+                const bool rest_of_bullet = line.starts_with("  ");
+                if (first_of_bullet)
+                    place(mark, body_font);
+                const int x = first_of_bullet || rest_of_bullet ? bullet_indent : 0;
+                const std::string words = x > 0 ? line.substr(2) : line;
+                y += place(body_font.render(words, muted_text), body_font, x) + line_gap;
             }
         }
         if (s + 1 < content.sections.size()) {
@@ -184,6 +198,7 @@ void TutorialScreen::_build_tutorial_lines(int width) {
         }
     }
     content_height = std::max(0, bottom);
+    line_step = body_font.line_height() + line_gap;
 }
 
 void TutorialScreen::_relayout(Size size) {
@@ -204,6 +219,12 @@ void TutorialScreen::_relayout(Size size) {
     // The scroll bar runs in the right padding, clear of the text.
     const int bar_width = std::max(6, scaled_px(8, s));
     const int text_width = std::max(180, card_width - 2 * card_padding);
+    bullet_indent = std::max(body_font.text_width("- "),
+                             body_font.text_width("•") + body_font.pixel_size() * 2 / 3);
+    // The text is wrapped anew for this width and language; the view keeps the section it
+    // showed, as far into it as it was.
+    const std::optional<Anchor> anchor =
+        section_tops.empty() ? std::nullopt : std::optional<Anchor>(_anchor());
     _build_tutorial_lines(text_width);
 
     const int button_height = scaled_px(BUTTON_HEIGHT, s);
@@ -218,7 +239,10 @@ void TutorialScreen::_relayout(Size size) {
 
     scroll_view_height = std::max(0, card_height - 2 * card_padding);
     scroll_max_offset = std::max(0, content_height - scroll_view_height);
-    scroll_offset = std::min(scroll_offset, scroll_max_offset);
+    if (anchor)
+        scroll_offset = _offset_of(*anchor);
+    scroll_offset = std::clamp(scroll_offset, 0, scroll_max_offset);
+    bar_dragging = false;
     scroll_step = std::max(24, body_font.line_height() * 3);
     card_rect = {(W - card_width) / 2, card_top, card_width, card_height};
     view_rect = {card_rect.x + card_padding, card_rect.y + card_padding,
@@ -236,13 +260,106 @@ void TutorialScreen::_relayout(Size size) {
 }
 
 void TutorialScreen::to_menu() {
+    bar_dragging = false;
     app.active_screen = app.menu_screen.get();
+}
+
+TutorialScreen::Anchor TutorialScreen::_anchor() const {
+    // The parts: the title (from 0), then each section.
+    Anchor anchor;
+    int start = 0;
+    for (std::size_t i = 0; i < section_tops.size() && section_tops[i] <= scroll_offset; ++i) {
+        anchor.part = i + 1;
+        start = section_tops[i];
+    }
+    const int end = anchor.part < section_tops.size() ? section_tops[anchor.part] : content_height;
+    anchor.share = double(scroll_offset - start) / std::max(1, end - start);
+    return anchor;
+}
+
+int TutorialScreen::_offset_of(const Anchor& anchor) const {
+    if (anchor.part > section_tops.size())
+        return scroll_max_offset;
+    const int start = anchor.part == 0 ? 0 : section_tops[anchor.part - 1];
+    const int end = anchor.part < section_tops.size() ? section_tops[anchor.part] : content_height;
+    return start + int(std::nearbyint(anchor.share * (end - start)));
+}
+
+void TutorialScreen::_scroll_by(int pixels) {
+    scroll_offset = std::clamp(scroll_offset + pixels, 0, scroll_max_offset);
 }
 
 void TutorialScreen::_scroll(int delta) {
     if (delta == 0 || scroll_max_offset == 0)
         return;
-    scroll_offset = std::clamp(scroll_offset - delta * scroll_step, 0, scroll_max_offset);
+    _scroll_by(-delta * scroll_step);
+}
+
+void TutorialScreen::_handle_key(const SDL_KeyboardEvent& key) {
+    // A view less a line, so that the line at the view's edge is read again on the next view.
+    const int view = std::max(line_step, scroll_view_height - line_step);
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    switch (key.keysym.sym) {
+        case SDLK_HOME:
+            scroll_offset = 0;
+            break;
+        case SDLK_END:
+            scroll_offset = scroll_max_offset;
+            break;
+        case SDLK_PAGEDOWN:
+            _scroll_by(view);
+            break;
+        case SDLK_PAGEUP:
+            _scroll_by(-view);
+            break;
+        case SDLK_SPACE:
+            _scroll_by(shift ? -view : view);
+            break;
+        case SDLK_DOWN:
+            _scroll_by(line_step);
+            break;
+        case SDLK_UP:
+            _scroll_by(-line_step);
+            break;
+        case SDLK_ESCAPE:
+            if (!key.repeat)
+                to_menu();
+            break;
+        default:
+            break;
+    }
+}
+
+ScrollBar TutorialScreen::_scroll_bar() const {
+    return scroll_bar(scroll_track, view_rect.h, content_height, scroll_offset);
+}
+
+bool TutorialScreen::_handle_bar_press(Point position) {
+    // The track is thin; the whole padding beside the text takes the press.
+    const IntRect hit{view_rect.right(), scroll_track.y, card_rect.right() - view_rect.right(),
+                      scroll_track.h};
+    if (scroll_max_offset <= 0 || !hit.contains(position))
+        return false;
+    const ScrollBar bar = _scroll_bar();
+    const bool on_thumb = position.y >= bar.thumb.y && position.y < bar.thumb.bottom();
+    // A press beside the thumb brings the thumb's middle under the pointer.
+    bar_grab_ = on_thumb ? position.y - bar.thumb.y : bar.thumb.h / 2;
+    bar_dragging = true;
+    _handle_bar_motion(position);
+    return true;
+}
+
+void TutorialScreen::_handle_bar_motion(Point position) {
+    if (!bar_dragging)
+        return;
+    const ScrollBar bar = _scroll_bar();
+    scroll_offset = scroll_offset_for_thumb(position.y - bar_grab_ - scroll_track.y,
+                                            scroll_track.h - bar.thumb.h, scroll_max_offset);
+}
+
+bool TutorialScreen::_line_shown(const PlacedText& text) const {
+    const int y = view_rect.y - scroll_offset + text.offset.y;
+    return y >= view_rect.y && y + text.image.height() <= view_rect.bottom();
 }
 
 void TutorialScreen::_check_events() {
@@ -250,6 +367,25 @@ void TutorialScreen::_check_events() {
     while (poll_event(event)) {
         if (handle_window_event(event))
             continue;
+        switch (event.type) {
+            case SDL_KEYDOWN:
+                _handle_key(event.key);
+                continue;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    _handle_bar_press({event.button.x, event.button.y}))
+                    continue;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    bar_dragging = false;
+                continue;
+            case SDL_MOUSEMOTION:
+                _handle_bar_motion({event.motion.x, event.motion.y});
+                continue;
+            default:
+                break;
+        }
         if (const auto at = press_position(event); at && back_button->rect.contains(*at))
             back_button->command();
         _scroll(wheel_delta(event));
@@ -266,15 +402,13 @@ void TutorialScreen::_update_screen() {
             {
                 Painter::ClipSaver clip(painter, view);
                 for (const PlacedText& text : text_layout) {
-                    const int y = view.y - scroll_offset + text.offset.y;
-                    if (y + text.image.height() <= view.y || y >= view.bottom())
-                        continue;
-                    painter.blit(text.image, {view.x + text.offset.x, y});
+                    if (_line_shown(text))
+                        painter.blit(text.image, {view.x + text.offset.x,
+                                                  view.y - scroll_offset + text.offset.y});
                 }
             }
             if (scroll_max_offset > 0)
-                draw_scroll_bar(painter,
-                                scroll_bar(scroll_track, view.h, content_height, scroll_offset));
+                draw_scroll_bar(painter, _scroll_bar());
         }
     }
     back_button->draw_button();
@@ -282,8 +416,8 @@ void TutorialScreen::_update_screen() {
         report_layout(*layout_report);
 }
 
-// Lines scrolled out of the card wait out of sight; those that show, even in part, are reported
-// whole, in the view that cuts them and shows a scroll bar whenever the text scrolls.
+// Lines scrolled out of the card wait out of sight; only whole lines show, in the view that
+// shows a scroll bar whenever the text scrolls.
 void TutorialScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("text card", card_rect);
     const int visible = report.clip_area("text", view_rect, card, scroll_max_offset > 0);
@@ -293,7 +427,7 @@ void TutorialScreen::report_layout(LayoutReport& report) const {
         const PlacedText& text = text_layout[i];
         const IntRect rect{view_rect.x + text.offset.x, view_rect.y - scroll_offset + text.offset.y,
                            text.image.width(), text.image.height()};
-        if (!rect.intersected(view_rect).empty())
+        if (_line_shown(text))
             report.text("line " + std::to_string(i + 1), rect, visible, text.px);
     }
     back_button->report_layout(report, "menu button");

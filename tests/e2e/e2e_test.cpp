@@ -23,6 +23,7 @@
 #include "screens/authors_screen.h"
 #include "screens/demo_screen.h"
 #include "screens/menu_screen.h"
+#include "screens/screen_test_support.h"
 #include "screens/theory_screen.h"
 #include "screens/tutorial_screen.h"
 #include "shell/language.h"
@@ -301,6 +302,46 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
     frame();
     EXPECT_EQ(theory.page_index, int(theory.page_sizes.size()) - 1);
     await_twin("09c-theory-last-page", theory.page_view_rect);
+    // Zoomed to the most, the page is wider than its view; dragged to the left, it pans.
+    for (int i = 0; i < 20; ++i) {
+        x->key(XK_equal);
+        push_key(SDLK_EQUALS);
+    }
+    frame();
+    ASSERT_NEAR(theory.page_zoom, TheoryScreen::MAX_PAGE_ZOOM, 1e-9);
+    ASSERT_GT(theory.page_pan_limit, 0);
+    await_twin("09d-theory-zoomed", theory.page_view_rect);
+    Point hold = centre(theory.page_view_rect);
+    while (theory._link_at(hold) && hold.y < theory.page_view_rect.bottom() - 20)
+        hold.y += 15;
+    const Point drop{hold.x - 200, hold.y};
+    const Point aside{theory.content_rect.x + 6, theory.content_rect.y + 6};
+    const int pan_before = theory.page_pan;
+    x->press(hold);
+    x->move_to(drop);
+    x->release(drop);
+    x->move_to(aside);
+    push_mouse_event(SDL_MOUSEMOTION, hold.x, hold.y);
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, hold.x, hold.y);
+    push_mouse_event(SDL_MOUSEMOTION, drop.x, drop.y);
+    push_mouse_event(SDL_MOUSEBUTTONUP, drop.x, drop.y);
+    push_mouse_event(SDL_MOUSEMOTION, aside.x, aside.y);
+    frame();
+    EXPECT_EQ(theory.page_pan, std::min(pan_before + 200, theory.page_pan_limit));
+    await_twin("09e-theory-panned", theory.page_view_rect);
+    // F: the reading mode, the page as wide as the window lets it be; Esc: the card again.
+    x->key(XK_f);
+    push_key(SDLK_f);
+    frame();
+    ASSERT_TRUE(theory.reading_mode);
+    EXPECT_EQ(theory.page_pan_limit, 0);
+    await_twin("09f-theory-reading-mode", whole);
+    x->key(XK_Escape);
+    push_key(SDLK_ESCAPE);
+    frame();
+    ASSERT_FALSE(theory.reading_mode);
+    ASSERT_EQ(app->active_screen, &theory);
+    await_twin("09g-theory-card-again", theory.page_view_rect);
     click_both(centre(theory.menu_button->rect));
 
     // Tutorial and authors, each back to the menu.

@@ -264,6 +264,24 @@ TEST_P(LayoutCheckTest, EveryScreenAndTourStepFits) {
     theory._update_page_label();
     check("theory with a page number being typed", theory);
     theory.cancel_page_entry();
+    // Zoomed to the most, on the last page: the page pans with a bar below it and scrolls with
+    // one beside it, and the label names the last page.
+    const double zoom = theory.page_zoom;
+    const int page = theory.page_index;
+    theory.set_zoom(TheoryScreen::MAX_PAGE_ZOOM);
+    theory.go_to_page(int(theory.page_sizes.size()) - 1);
+    check("theory zoomed to the most on its last page", theory);
+    // The reading mode, alone and with its contents open.
+    theory.toggle_reading_mode();
+    ASSERT_TRUE(theory.reading_mode);
+    check("theory in the reading mode", theory);
+    theory.toggle_contents();
+    ASSERT_TRUE(theory.contents_open);
+    check("theory in the reading mode with its contents open", theory);
+    theory.close_contents();
+    theory.toggle_reading_mode();
+    theory.set_zoom(zoom);
+    theory.go_to_page(page);
     check("tutorial", *app_->tutorial_screen);
     check("authors", *app_->authors_screen);
 }

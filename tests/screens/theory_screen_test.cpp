@@ -430,6 +430,260 @@ TEST_F(TheoryReadingTest, NoScrollBarWhenThePageFits) {
     EXPECT_EQ(theory->page_scroll, 0);
 }
 
+// ---- Pages wider than their view, and the reading mode ---------------------------------
+
+constexpr Color EDGE_COLOR{230, 40, 40};
+constexpr Color BODY_COLOR{40, 60, 230};
+
+// `pages` landscape pages of 424 x 300 points, blue with a red band along their left edge a
+// tenth of the page wide.
+void write_wide_pdf(const fs::path& file, int pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 424, 300);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < pages; ++i) {
+        cairo_set_source_rgb(cr, BODY_COLOR.r / 255.0, BODY_COLOR.g / 255.0, BODY_COLOR.b / 255.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, EDGE_COLOR.r / 255.0, EDGE_COLOR.g / 255.0, EDGE_COLOR.b / 255.0);
+        cairo_rectangle(cr, 0, 0, 42.4, 300);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+class TheoryPanTest : public TheoryReadingTest {
+  protected:
+    // Five wide pages at 1024 x 640, zoomed to 2.4: 991 pixels wide in a view of 528.
+    void SetUp() override {
+        TheoryScreenTest::SetUp();
+        theory = &start([](const fs::path& dir) {
+            write_wide_pdf(dir / "theory_en.pdf", 5);
+            write_wide_pdf(dir / "theory_ru.pdf", 5);
+        });
+        theory->now_ms = [this] { return clock_ms; };
+        theory->set_zoom(2.4);
+        frame();
+    }
+    Color at_view(int dx, int dy = 20) {
+        app->request_redraw();
+        frame();
+        const IntRect& view = theory->page_view_rect;
+        return surface_pixel(app->screen, view.x + dx, view.y + dy);
+    }
+};
+
+TEST_F(TheoryPanTest, AWidePageStartsAtItsLeftEdgeAndPansToItsRightEdge) {
+    const IntRect& view = theory->page_view_rect;
+    const IntRect& page = theory->scaled_pages[0].rect;
+    ASSERT_GT(page.w, view.w);
+    EXPECT_EQ(page.x, view.x);
+    EXPECT_EQ(theory->page_pan_limit, page.w - view.w);
+    // A zoom keeps the share of the width the page was moved by: 2.4 was reached from the
+    // middle of a narrower page.
+    theory->page_pan = 0;
+    EXPECT_TRUE(colors_near(at_view(2), EDGE_COLOR, 3));
+    theory->page_pan = theory->page_pan_limit;
+    EXPECT_TRUE(colors_near(at_view(2), BODY_COLOR, 3));
+    EXPECT_TRUE(colors_near(at_view(view.w - 2), BODY_COLOR, 3));
+}
+
+TEST_F(TheoryPanTest, DraggingThePageMovesItBothWaysWithinItsLimits) {
+    theory->page_pan = 100;
+    const IntRect& view = theory->page_view_rect;
+    const Point from{view.center_x(), view.center_y()};
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, from.x, from.y);
+    push_mouse_event(SDL_MOUSEMOTION, from.x - 60, from.y - 30);
+    frame();
+    EXPECT_EQ(theory->page_pan, 160);
+    EXPECT_EQ(theory->page_scroll, 30);
+    push_mouse_event(SDL_MOUSEMOTION, from.x + 5000, from.y + 5000);
+    frame();
+    EXPECT_EQ(theory->page_pan, 0);
+    EXPECT_EQ(theory->page_scroll, 0);
+    push_mouse_event(SDL_MOUSEBUTTONUP, from.x, from.y);
+    push_mouse_event(SDL_MOUSEMOTION, from.x - 300, from.y);
+    frame();
+    EXPECT_EQ(theory->page_pan, 0) << "the release lets the page go";
+    EXPECT_EQ(theory->page_index, 0);
+}
+
+TEST_F(TheoryPanTest, ShiftAndTheWheelOrASidewaysWheelPan) {
+    theory->page_pan = 100;
+    SDL_SetModState(KMOD_LSHIFT);
+    wheel(-1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(theory->page_pan, 100 + TheoryScreen::SCROLL_STEP);
+    EXPECT_EQ(theory->page_scroll, 0);
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.x = -1;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+    frame();
+    EXPECT_EQ(theory->page_pan, 100);
+    EXPECT_EQ(theory->page_index, 0);
+}
+
+struct PanKeyCase {
+    const char* name;
+    SDL_Keycode key;
+    int page;
+    bool at_right_end;
+    int expected_page;
+    // The pan expected, given the pan limit and one step across.
+    int (*expected_pan)(int limit, int step);
+};
+
+class TheoryPanKeyTest : public TheoryPanTest, public ::testing::WithParamInterface<PanKeyCase> {};
+
+TEST_P(TheoryPanKeyTest, ArrowsPanAndTurnThePageOnlyFromItsEdge) {
+    const PanKeyCase& c = GetParam();
+    theory->go_to_page(c.page);
+    const int limit = theory->page_pan_limit;
+    const int step = theory->page_view_rect.w / 3;
+    ASSERT_GT(limit, step);
+    theory->page_pan = c.at_right_end ? limit : 0;
+    key(c.key);
+    EXPECT_EQ(theory->page_index, c.expected_page);
+    EXPECT_EQ(theory->page_pan, c.expected_pan(limit, step));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TheoryPanKeyTest,
+    ::testing::Values(
+        PanKeyCase{"RightPansFirst", SDLK_RIGHT, 1, false, 1, [](int, int step) { return step; }},
+        PanKeyCase{"RightAtTheRightEdgeTurnsToTheNextPagesLeftEdge", SDLK_RIGHT, 1, true, 2,
+                   [](int, int) { return 0; }},
+        PanKeyCase{"RightOnTheLastPagesEdgeStays", SDLK_RIGHT, 4, true, 4,
+                   [](int limit, int) { return limit; }},
+        PanKeyCase{"LeftPansFirst", SDLK_LEFT, 1, true, 1,
+                   [](int limit, int step) { return limit - step; }},
+        PanKeyCase{"LeftAtTheLeftEdgeTurnsToThePreviousPagesRightEdge", SDLK_LEFT, 1, false, 0,
+                   [](int limit, int) { return limit; }},
+        PanKeyCase{"SpaceTurnsWherever", SDLK_SPACE, 1, false, 2, [](int, int) { return 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TheoryPanTest, TheBarBelowThePageShowsThePlaceAndFollowsADrag) {
+    const IntRect track = theory->pan_track;
+    const IntRect& view = theory->page_view_rect;
+    EXPECT_GT(track.y, view.bottom());
+    EXPECT_EQ(track.w, view.w);
+    ASSERT_TRUE(theory->page_label_rect);
+    EXPECT_LT(track.bottom(), theory->page_label_rect->y);
+    theory->page_pan = 0;
+    ScrollBar bar = theory->_pan_bar();
+    EXPECT_EQ(bar.thumb.x, track.x);
+    EXPECT_EQ(bar.thumb.w, track.w * view.w / theory->scaled_pages[0].rect.w);
+    frame();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, bar.thumb.center_x(), track.center_y()),
+                            {140, 152, 190}, 3));
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, bar.thumb.center_x(), track.center_y());
+    push_mouse_event(SDL_MOUSEMOTION, bar.thumb.center_x() + 2000, track.center_y());
+    frame();
+    EXPECT_EQ(theory->page_pan, theory->page_pan_limit);
+    EXPECT_EQ(theory->_pan_bar().thumb.right(), track.right());
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.right(), track.center_y());
+    // A press on the track left of the thumb, just above the thin track, brings it there.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.x + 1, track.y - 2);
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.x + 1, track.y - 2);
+    frame();
+    EXPECT_EQ(theory->page_pan, 0);
+    EXPECT_EQ(theory->page_index, 0);
+}
+
+TEST_F(TheoryReadingTest, APageThatFitsItsWidthDoesNotPan) {
+    ASSERT_LE(theory->scaled_pages[0].rect.w, theory->page_view_rect.w);
+    EXPECT_EQ(theory->page_pan_limit, 0);
+    SDL_SetModState(KMOD_LSHIFT);
+    wheel(-1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(theory->page_pan, 0);
+    EXPECT_EQ(theory->page_scroll, 0) << "Shift turns the wheel sideways only";
+}
+
+TEST_F(TheoryPanTest, ReadingModeFitsThePageToTheWindowsWidthAndKeysStillWork) {
+    const IntRect card_view = theory->page_view_rect;
+    theory->go_to_page(1);
+    theory->page_scroll = theory->page_scroll_limit;
+    key(SDLK_f);
+    ASSERT_TRUE(theory->reading_mode);
+    const IntRect& view = theory->page_view_rect;
+    EXPECT_GT(view.w, 1024 * 9 / 10);
+    EXPECT_GT(view.h, card_view.h);
+    EXPECT_LE(view.right(), 1024);
+    // 2.4 times the fitted page would be wider than the window: it is as wide as the view.
+    EXPECT_DOUBLE_EQ(theory->page_zoom, 2.4);
+    EXPECT_EQ(theory->scaled_pages[1].rect.w, view.w);
+    EXPECT_EQ(theory->page_pan_limit, 0);
+    EXPECT_EQ(theory->page_index, 1);
+    EXPECT_EQ(theory->page_scroll, theory->page_scroll_limit) << "the place on the page stays";
+    // Both edges of the page show: the red band on the left, blue on the right.
+    theory->page_scroll = 0;
+    EXPECT_TRUE(colors_near(at_view(theory->scaled_pages[1].rect.x - view.x + 2), EDGE_COLOR, 3));
+    EXPECT_TRUE(colors_near(at_view(view.w - 3), BODY_COLOR, 3));
+    // The card's buttons and slider are gone: a press where the next button was does nothing.
+    push_click(theory->next_button->rect.center_x(), theory->next_button->rect.center_y());
+    frame();
+    EXPECT_EQ(theory->page_index, 1);
+    // The keys and the wheel still turn the pages.
+    key(SDLK_RIGHT);
+    EXPECT_EQ(theory->page_index, 2);
+    key(SDLK_END);
+    EXPECT_EQ(theory->page_index, 4);
+    key(SDLK_MINUS);
+    EXPECT_NEAR(theory->page_zoom, 2.35, 1e-9);
+    // Esc leaves the reading mode for the card, the next one goes to the menu.
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(theory->reading_mode);
+    EXPECT_EQ(theory->page_view_rect, card_view);
+    EXPECT_EQ(app->active_screen, theory);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+}
+
+TEST_F(TheoryPanTest, TheReadingButtonAndADoubleClickOnThePageToggleTheMode) {
+    ASSERT_TRUE(theory->reading_button);
+    const auto press = [&](Point at, int clicks) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = Uint8(clicks);
+        event.button.x = at.x;
+        event.button.y = at.y;
+        SDL_PushEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&event);
+        frame();
+    };
+    const IntRect button = theory->reading_button->rect;
+    press({button.center_x(), button.center_y()}, 1);
+    ASSERT_TRUE(theory->reading_mode);
+    // The same control, in the strip below the page, leads back.
+    const IntRect back = theory->reading_button->rect;
+    EXPECT_GE(back.y, theory->page_view_rect.bottom());
+    press({back.center_x(), back.center_y()}, 1);
+    EXPECT_FALSE(theory->reading_mode);
+    const Point middle{theory->page_view_rect.center_x(), theory->page_view_rect.center_y()};
+    press(middle, 1);
+    EXPECT_FALSE(theory->reading_mode) << "one click only grabs the page";
+    press(middle, 2);
+    EXPECT_TRUE(theory->reading_mode);
+    press({theory->page_view_rect.center_x(), theory->page_view_rect.center_y()}, 2);
+    EXPECT_FALSE(theory->reading_mode);
+}
+
+// The page label says when the page is the first or the last, as the arrow buttons keep their
+// look there.
+TEST_F(TheoryReadingTest, PageLabelNamesTheFirstAndTheLastPage) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "Page 1/5 · first"}, {2, "Page 3/5"}, {4, "Page 5/5 · last"}};
+    for (const auto& [page, text] : cases) {
+        theory->go_to_page(page);
+        EXPECT_EQ(std::to_string(theory->page_label_rect->w), label_text_for(text)) << text;
+    }
+}
+
 // ---- Links ---------------------------------------------------------------------------
 
 // The address of the outside link of write_linked_pdf: longer than any window is wide.
@@ -534,6 +788,35 @@ TEST_F(TheoryLinkTest, PageTurnedUnderAStillPointerLeavesNoHandBehind) {
     push_click(at.x, at.y);
     frame();
     EXPECT_EQ(theory->page_index, 1) << "no link there on this page";
+}
+
+TEST_F(TheoryLinkTest, ALinkUnderThePointerIsTinted) {
+    const IntRect r = theory->_link_rect(external);
+    const Point at{r.x + 4, r.center_y()};
+    frame();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, at.x, at.y), {255, 255, 255}, 2));
+    push_mouse_event(SDL_MOUSEMOTION, at.x, at.y);
+    frame();
+    const Color tinted = surface_pixel(app->screen, at.x, at.y);
+    EXPECT_LT(tinted.r, 240);
+    EXPECT_GT(tinted.b, tinted.r + 20);
+    push_mouse_event(SDL_MOUSEMOTION, at.x, r.bottom() + 30);
+    frame();
+    EXPECT_TRUE(colors_near(surface_pixel(app->screen, at.x, at.y), {255, 255, 255}, 2));
+}
+
+TEST_F(TheoryLinkTest, LinksWorkInTheReadingMode) {
+    theory->toggle_reading_mode();
+    frame();
+    const IntRect r = theory->_link_rect(internal);
+    ASSERT_TRUE(theory->page_view_rect.contains({r.center_x(), r.center_y()}));
+    push_mouse_event(SDL_MOUSEMOTION, r.center_x(), r.center_y());
+    frame();
+    EXPECT_TRUE(theory->hand_pointer());
+    push_click(r.center_x(), r.center_y());
+    frame();
+    EXPECT_EQ(theory->page_index, 2);
+    EXPECT_TRUE(theory->reading_mode);
 }
 
 // The contents on the first page of each shipped document are links, and each entry leads to
@@ -714,12 +997,18 @@ TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
     click(theory.contents_button->rect);
     EXPECT_FALSE(theory.contents_open) << "the button closes it again";
 
+    // The list of long titles is as wide as the card allows and covers the page from above its
+    // top: a press in the card's margin beside it lies outside.
     click(theory.contents_button->rect);
-    push_click(theory.zoom_slider->track_rect.right() - 1,
-               theory.zoom_slider->track_rect.center_y());
+    ASSERT_LE(theory.contents_rect.y, theory.page_view_rect.y);
+    const Point margin{theory.content_rect.x + 8, theory.page_view_rect.center_y()};
+    ASSERT_FALSE(theory.contents_rect.contains(margin));
+    push_click(margin.x, margin.y);
     frame();
     EXPECT_FALSE(theory.contents_open);
     EXPECT_NEAR(theory.page_zoom, 1.4, 1e-9) << "the press that closes the list does nothing else";
+    EXPECT_EQ(theory.page_index, 0);
+    EXPECT_FALSE(theory._page_dragging);
 
     click(theory.contents_button->rect);
     click(theory.next_button->rect);
@@ -731,6 +1020,38 @@ TEST_F(TheoryContentsTest, EscapeOrAPressOutsideClosesTheList) {
     frame();
     EXPECT_FALSE(theory.contents_open);
     EXPECT_EQ(theory.page_index, 5);
+}
+
+// A short list still covers the page from above its top: the page's first lines do not show
+// above it, in the card or in the reading mode.
+TEST_F(TheoryContentsTest, AShortListHidesThePageAboveIt) {
+    TheoryScreen& theory =
+        start([](const fs::path& dir) { write_pdf_with_outline(dir / "theory_en.pdf", 3); });
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "reading mode" : "card");
+        if (reading)
+            theory.toggle_reading_mode();
+        theory.set_zoom(1.0);
+        frame();
+        // The black square in the page's top-left corner, 10 to 30 points in.
+        const IntRect& page = theory.scaled_pages[0].rect;
+        const double k = page.h / 424.0;
+        const Point square{page.x + int(20 * k), page.y + int(20 * k)};
+        ASSERT_LT(surface_pixel(app->screen, square.x, square.y).r, 60);
+        click(theory.contents_button->rect);
+        ASSERT_TRUE(theory.contents_open);
+        EXPECT_LE(theory.contents_rect.y, theory.page_view_rect.y - 16);
+        EXPECT_LE(theory.contents_rect.x, theory.page_view_rect.x);
+        EXPECT_GE(theory.contents_rect.right(), theory.page_view_rect.right());
+        EXPECT_GT(surface_pixel(app->screen, square.x, square.y).r, 200);
+        push_key(SDLK_ESCAPE);
+        frame();
+    }
+    // Contents work in the reading mode: a row goes to its page.
+    click(theory.contents_button->rect);
+    click_row(1);
+    EXPECT_EQ(theory.page_index, theory.outline[1].target.page);
+    EXPECT_TRUE(theory.reading_mode);
 }
 
 TEST_F(TheoryContentsTest, ATitleWithALineBreakIsListedOnOneLine) {
@@ -922,7 +1243,7 @@ TEST_F(TheoryScreenTest, LanguageSwitchLoadsTheOtherDocumentWithTheSameZoom) {
     EXPECT_EQ(theory.page_sizes.size(), 2u);
     EXPECT_EQ(theory.page_sizes.front(), (Size{400, 200}));
     EXPECT_DOUBLE_EQ(theory.page_zoom, 1.0);
-    EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2"));
+    EXPECT_EQ(std::to_string(theory.page_label_rect->w), label_text_for("Страница 1/2 · первая"));
     EXPECT_EQ(theory.menu_button->msg_image.width(),
               theory.menu_button->font.text_width(Language::instance().text("btn_menu")));
 }

@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TutorialContentTest, ::testing::ValuesIn(content
 
 // ---- The screen --------------------------------------------------------------
 
-Json long_tutorial() {
+Json long_tutorial(int section_count = 4) {
     Json sections = Json::array();
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < section_count; ++s) {
         Json items = Json::array();
         for (int i = 0; i < 6; ++i)
             items.push_back(
@@ -121,7 +121,7 @@ TEST_F(TutorialScreenTest, LongTextFillsTheCardAt1600x900AndScrolls) {
 
 TEST_F(TutorialScreenTest, ShortTextShrinksTheCardAndTheWheelDoesNothing) {
     TutorialScreen& tutorial = start(Json());
-    ASSERT_EQ(tutorial.text_layout.size(), 3u);  // title, heading, one item
+    ASSERT_EQ(tutorial.text_layout.size(), 4u);  // title, heading, one item's mark and words
     EXPECT_LT(tutorial.content_height + 2 * 40, 720);
     EXPECT_EQ(tutorial.card_rect.h, tutorial.content_height + 2 * 40);
     EXPECT_EQ(tutorial.scroll_max_offset, 0);
@@ -235,6 +235,203 @@ TEST_F(TutorialScreenTest, ScrollingTextShowsAScrollBar) {
     tutorial.scroll_offset = tutorial.scroll_max_offset;
     app->request_redraw();
     EXPECT_GT(thumb_top(), at_top);
+}
+
+// ---- Reading with the keys and the scroll bar ----------------------------------------
+
+enum class Place { Top, Middle, Bottom };
+
+struct TutorialKeyCase {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 mod;
+    Place from;
+    // The offset expected from the start offset, the line's step, a view less a line and the
+    // largest offset.
+    int (*expected)(int start, int line, int view, int max);
+};
+
+class TutorialKeyTest : public TutorialScreenTest,
+                        public ::testing::WithParamInterface<TutorialKeyCase> {};
+
+TEST_P(TutorialKeyTest, KeyMovesThroughTheText) {
+    const TutorialKeyCase& c = GetParam();
+    TutorialScreen& tutorial = start(long_tutorial(10));
+    const int max = tutorial.scroll_max_offset;
+    const int line = tutorial.line_step;
+    const int view = tutorial.scroll_view_height - line;
+    ASSERT_GT(max, 2 * view) << "the text must scroll by more than two views";
+    const int start_offset = c.from == Place::Top ? 0 : c.from == Place::Bottom ? max : max / 2;
+    tutorial.scroll_offset = start_offset;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = c.key;
+    event.key.keysym.mod = c.mod;
+    SDL_PushEvent(&event);
+    frame();
+    EXPECT_EQ(tutorial.scroll_offset, c.expected(start_offset, line, view, max));
+    EXPECT_EQ(app->active_screen, &tutorial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TutorialKeyTest,
+    ::testing::Values(TutorialKeyCase{"Home", SDLK_HOME, 0, Place::Middle,
+                                      [](int, int, int, int) { return 0; }},
+                      TutorialKeyCase{"End", SDLK_END, 0, Place::Middle,
+                                      [](int, int, int, int max) { return max; }},
+                      TutorialKeyCase{"PageDown", SDLK_PAGEDOWN, 0, Place::Top,
+                                      [](int, int, int view, int) { return view; }},
+                      TutorialKeyCase{"PageDownAtTheBottomStays", SDLK_PAGEDOWN, 0, Place::Bottom,
+                                      [](int, int, int, int max) { return max; }},
+                      TutorialKeyCase{"PageUp", SDLK_PAGEUP, 0, Place::Middle,
+                                      [](int start, int, int view, int) { return start - view; }},
+                      TutorialKeyCase{"PageUpAtTheTopStays", SDLK_PAGEUP, 0, Place::Top,
+                                      [](int, int, int, int) { return 0; }},
+                      TutorialKeyCase{"Space", SDLK_SPACE, 0, Place::Middle,
+                                      [](int start, int, int view, int) { return start + view; }},
+                      TutorialKeyCase{"ShiftSpace", SDLK_SPACE, KMOD_LSHIFT, Place::Middle,
+                                      [](int start, int, int view, int) { return start - view; }},
+                      TutorialKeyCase{"Down", SDLK_DOWN, 0, Place::Top,
+                                      [](int, int line, int, int) { return line; }},
+                      TutorialKeyCase{"DownAtTheBottomStays", SDLK_DOWN, 0, Place::Bottom,
+                                      [](int, int, int, int max) { return max; }},
+                      TutorialKeyCase{"Up", SDLK_UP, 0, Place::Middle,
+                                      [](int start, int line, int, int) { return start - line; }},
+                      TutorialKeyCase{"UpAtTheTopStays", SDLK_UP, 0, Place::Top,
+                                      [](int, int, int, int) { return 0; }},
+                      TutorialKeyCase{"OtherKeyDoesNothing", SDLK_a, 0, Place::Middle,
+                                      [](int start, int, int, int) { return start; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TutorialScreenTest, EscapeGoesBackToTheMenu) {
+    TutorialScreen& tutorial = start(long_tutorial());
+    tutorial.scroll_offset = 100;
+    push_key(SDLK_ESCAPE);
+    frame();
+    EXPECT_EQ(app->active_screen, app->menu_screen.get());
+    EXPECT_EQ(tutorial.scroll_offset, 100);
+}
+
+TEST_F(TutorialScreenTest, ScrollBarFollowsADragAndAPressOnTheTrack) {
+    TutorialScreen& tutorial = start(long_tutorial());
+    const IntRect track = tutorial.scroll_track;
+    ScrollBar bar = tutorial._scroll_bar();
+    ASSERT_EQ(bar.thumb.y, track.y);
+    // Dragged by its middle past the bottom: the end of the text.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.center_x(), bar.thumb.center_y());
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), track.bottom() + 200);
+    frame();
+    EXPECT_EQ(tutorial.scroll_offset, tutorial.scroll_max_offset);
+    EXPECT_EQ(tutorial._scroll_bar().thumb.bottom(), track.bottom());
+    // Halfway up the travel, half the text.
+    bar = tutorial._scroll_bar();
+    const int travel = track.h - bar.thumb.h;
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), track.y + travel / 2 + bar.thumb.h / 2);
+    frame();
+    EXPECT_NEAR(tutorial.scroll_offset, tutorial.scroll_max_offset / 2,
+                tutorial.scroll_max_offset / travel + 1);
+    // Released, the pointer moves freely.
+    const int kept = tutorial.scroll_offset;
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.center_x(), track.y);
+    push_mouse_event(SDL_MOUSEMOTION, track.center_x(), track.y);
+    frame();
+    EXPECT_EQ(tutorial.scroll_offset, kept);
+    // A press on the track above the thumb, in the padding beside the thin bar, brings the thumb
+    // there.
+    push_mouse_event(SDL_MOUSEBUTTONDOWN, track.right() + 3, track.y + 1);
+    push_mouse_event(SDL_MOUSEBUTTONUP, track.right() + 3, track.y + 1);
+    frame();
+    EXPECT_EQ(tutorial.scroll_offset, 0);
+    EXPECT_EQ(app->active_screen, &tutorial);
+}
+
+// The view shows whole lines only: a line that would cross its bottom edge waits below it, and
+// the strip it would take stays white.
+TEST_F(TutorialScreenTest, NoLineIsCutAtTheBottomOfTheView) {
+    TutorialScreen& tutorial = start(long_tutorial());
+    const IntRect& view = tutorial.view_rect;
+    int checked = 0;
+    for (int offset = 0; offset <= tutorial.scroll_max_offset; offset += 5) {
+        tutorial.scroll_offset = offset;
+        const TutorialScreen::PlacedText* cut = nullptr;
+        for (const auto& text : tutorial.text_layout) {
+            const int y = view.y - offset + text.offset.y;
+            if (y < view.bottom() && y + text.image.height() > view.bottom())
+                cut = &text;
+        }
+        if (!cut)
+            continue;
+        EXPECT_FALSE(tutorial._line_shown(*cut)) << "offset " << offset;
+        app->request_redraw();
+        frame();
+        const int top = view.y - offset + cut->offset.y;
+        int dark = 0;
+        for (int y = std::max(top, view.y); y < view.bottom(); ++y)
+            for (int x = view.x; x < view.x + std::min(view.w, 400); ++x)
+                dark += surface_pixel(app->screen, x, y).r < 200;
+        EXPECT_EQ(dark, 0) << "a sliced line shows at offset " << offset;
+        if (++checked == 4)
+            break;
+    }
+    EXPECT_EQ(checked, 4);
+}
+
+// Each language has its own wording, so the same section stands at another offset in each: the
+// switch keeps the section on show, as far into it as it was.
+TEST_F(TutorialScreenTest, LanguageSwitchKeepsTheSectionOnShow) {
+    const auto root = use_resource_copy();
+    Json english = long_tutorial(8);
+    Json russian = long_tutorial(8);
+    // The Russian sections are longer, one more item each, and their items longer too.
+    for (Json& section : russian["sections"])
+        section["items"].push_back(
+            "- Пункт, которого нет в английском тексте, и он достаточно длинный, чтобы занять "
+            "две строки в карточке");
+    edit_language_file(root, "eng", [&](Json& texts) { texts["menu_tutorial"] = english; });
+    edit_language_file(root, "rus", [&](Json& texts) { texts["menu_tutorial"] = russian; });
+    make_app({1366, 768});
+    app->onboarding_menu_done = true;
+    TutorialScreen& tutorial = *app->tutorial_screen;
+    app->active_screen = &tutorial;
+    ASSERT_EQ(tutorial.section_tops.size(), 8u);
+    const std::vector<int> english_tops = tutorial.section_tops;
+    ASSERT_LT(english_tops[4], tutorial.scroll_max_offset);
+    tutorial.scroll_offset = english_tops[3];
+    frame();
+
+    app->set_language("rus");
+    frame();
+    ASSERT_EQ(tutorial.section_tops.size(), 8u);
+    EXPECT_NE(tutorial.section_tops[3], english_tops[3]);
+    EXPECT_EQ(tutorial.scroll_offset, tutorial.section_tops[3]);
+    // Halfway into the section, and back: halfway into it again.
+    tutorial.scroll_offset = (tutorial.section_tops[3] + tutorial.section_tops[4]) / 2;
+    app->set_language("eng");
+    EXPECT_NEAR(tutorial.scroll_offset, (english_tops[3] + english_tops[4]) / 2, 2);
+}
+
+TEST_F(TutorialScreenTest, BulletLinesHangUnderTheirFirstWord) {
+    const std::string item =
+        "- Raise the left wall's temperature, press Reset and watch the heat that crosses "
+        "the middle of the box grow on the graph, then lower it again and watch the graph "
+        "turn and the heat go back";
+    TutorialScreen& tutorial = start(
+        {{"title", "T"}, {"sections", {{{"heading", "H"}, {"items", {item, "Plain words"}}}}}});
+    // Title, heading, the bullet's mark, its lines, and the plain line.
+    const auto& layout = tutorial.text_layout;
+    ASSERT_GE(layout.size(), 6u);
+    const auto& mark = layout[2];
+    EXPECT_EQ(mark.offset.x, 0);
+    EXPECT_GT(tutorial.bullet_indent, mark.image.width());
+    std::size_t bullet_lines = 0;
+    for (std::size_t i = 3; i + 1 < layout.size(); ++i) {
+        EXPECT_EQ(layout[i].offset.x, tutorial.bullet_indent) << "line " << i;
+        EXPECT_LE(layout[i].offset.x + layout[i].image.width(), tutorial.view_rect.w);
+        ++bullet_lines;
+    }
+    EXPECT_GE(bullet_lines, 2u) << "the item must wrap";
+    EXPECT_EQ(layout[3].offset.y, mark.offset.y) << "the mark stands on the first line";
+    EXPECT_EQ(layout.back().offset.x, 0) << "a plain item does not hang";
 }
 
 // ---- Wrapping -----------------------------------------------------------------
