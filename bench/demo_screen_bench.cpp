@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -25,10 +26,18 @@ double resident_kib() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-// A full frame of the demo screen at 1920 × 1080 with 500 particles at the highest speed;
-// `profile` presses the profile button that many times first (1: temperature, 2: and density);
-// `since_reset` shows the heat graph's view of the whole run.
-void demo_screen_frames(benchmark::State& state, int profile, bool since_reset = false) {
+// What a measured frame shows besides the default screen.
+struct FrameSetup {
+    int profile = 0;           // presses of the profile button (1: temperature, 2: and density)
+    bool since_reset = false;  // the heat graph's view of the whole run
+    // Beyond the size slider's range: the view's own control, which the Apply button calls.
+    std::optional<double> radius_scale;
+    std::optional<Integrator> integrator;
+};
+
+// A full frame of the demo screen at 1920 × 1080 with 500 particles at the highest speed and
+// walls at 2000 and 100 K, set up as `setup` says.
+void demo_screen_frames(benchmark::State& state, const FrameSetup& setup = {}) {
     ScratchConfigHome home("screen-bench");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     Random::shared().seed(11);
@@ -40,18 +49,23 @@ void demo_screen_frames(benchmark::State& state, int profile, bool since_reset =
     screen.slider_speed->set_value(6.0);
     screen.slider_T_left->set_value(2000);
     screen.slider_T_right->set_value(100);
-    for (int i = 0; i < profile; ++i)
+    for (int i = 0; i < setup.profile; ++i)
         screen.cycle_profile();
-    screen._since_reset_view = since_reset;
+    screen._since_reset_view = setup.since_reset;
+    if (setup.radius_scale)
+        screen.demo->update_radius_scale(*setup.radius_scale);
+    if (setup.integrator)
+        screen.demo->simulation.set_integrator(*setup.integrator);
     // Fill the flux history (and the profile's window) well past the 600 samples the graph takes.
     for (int i = 0; i < 900; ++i)
         screen._update_screen();
     if (screen.demo->simulation._n_particles() != 500 || screen.demo->_speed_steps != 6 ||
-        screen.demo->midplane_flux_samples.size() < 600) {
+        screen.demo->midplane_flux_samples.size() < 600 ||
+        (setup.radius_scale && screen.demo->physical_radius_scale != *setup.radius_scale)) {
         state.SkipWithError("the screen did not reach the measured settings");
         return;
     }
-    if (profile > 0 && screen.demo->profile_overlay().collecting) {
+    if (setup.profile > 0 && screen.demo->profile_overlay().collecting) {
         state.SkipWithError("the profile is still collecting");
         return;
     }
@@ -64,37 +78,16 @@ void demo_screen_frames(benchmark::State& state, int profile, bool since_reset =
 }
 
 void BM_DemoScreenFrame1920x1080(benchmark::State& state) {
-    demo_screen_frames(state, 0);
+    demo_screen_frames(state);
 }
 BENCHMARK(BM_DemoScreenFrame1920x1080)->Unit(benchmark::kMillisecond);
 
 // The same frame with the disks at twice their base size, with either integrator: 0 the fixed
 // step, 1 the exact gas.
 void BM_DemoScreenFrame1920x1080Size2(benchmark::State& state) {
-    ScratchConfigHome home("screen-bench-size");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    Random::shared().seed(11);
-    App app(AppOptions{.window_size = Size{1920, 1080}});
-    app.onboarding_demo_done = true;
-    DemoScreen& screen = *app.demo_screen;
-    app.active_screen = &screen;
-    screen.slider_particle_count->set_value(500);
-    screen.slider_speed->set_value(6.0);
-    screen.slider_T_left->set_value(2000);
-    screen.slider_T_right->set_value(100);
-    // Beyond the slider's range: the view's own control, which the Apply button calls.
-    screen.demo->update_radius_scale(2.0);
-    screen.demo->simulation.set_integrator(state.range(0) ? Integrator::event_driven
-                                                          : Integrator::fixed_step);
-    for (int i = 0; i < 900; ++i)
-        screen._update_screen();
-    if (screen.demo->simulation._n_particles() != 500 || screen.demo->_speed_steps != 6 ||
-        screen.demo->physical_radius_scale != 2.0) {
-        state.SkipWithError("the screen did not reach the measured settings");
-        return;
-    }
-    for (auto _ : state)
-        screen._update_screen();
+    demo_screen_frames(
+        state, {.radius_scale = 2.0,
+                .integrator = state.range(0) ? Integrator::event_driven : Integrator::fixed_step});
 }
 BENCHMARK(BM_DemoScreenFrame1920x1080Size2)
     ->ArgName("event_driven")
@@ -104,7 +97,7 @@ BENCHMARK(BM_DemoScreenFrame1920x1080Size2)
 
 // The same frame with the live profile on: the overlay's cost is the difference.
 void BM_DemoScreenFrame1920x1080Profile(benchmark::State& state) {
-    demo_screen_frames(state, static_cast<int>(state.range(0)));
+    demo_screen_frames(state, {.profile = static_cast<int>(state.range(0))});
 }
 BENCHMARK(BM_DemoScreenFrame1920x1080Profile)
     ->ArgName("mode")
@@ -114,7 +107,7 @@ BENCHMARK(BM_DemoScreenFrame1920x1080Profile)
 
 // The same frame with the heat graph showing the whole run since reset.
 void BM_DemoScreenFrame1920x1080SinceReset(benchmark::State& state) {
-    demo_screen_frames(state, 0, true);
+    demo_screen_frames(state, {.since_reset = true});
 }
 BENCHMARK(BM_DemoScreenFrame1920x1080SinceReset)->Unit(benchmark::kMillisecond);
 

@@ -27,12 +27,6 @@ constexpr Color SAVE_ERROR_COLOR{180, 40, 40};
 constexpr Color MESSAGE_BACKING{255, 255, 255, 235};
 constexpr Color HIGHLIGHT_LABEL_COLOR{150, 60, 60};
 
-std::string replace_all(std::string text, std::string_view key, std::string_view value) {
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
-
 }  // namespace
 
 std::string DemoScreen::_box_size_text() const {

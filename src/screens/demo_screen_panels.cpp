@@ -29,14 +29,6 @@ constexpr int MIN_VALUE_FONT = 14;
 constexpr int BADGE_SIDE_MARGIN = 10;
 constexpr int BADGE_VALUE_MARGIN = 12;
 
-std::string fill_count(std::string pattern, int count) {
-    const std::string value = std::to_string(count);
-    for (auto at = pattern.find("{count}"); at != std::string::npos;
-         at = pattern.find("{count}", at + value.size()))
-        pattern.replace(at, 7, value);
-    return pattern;
-}
-
 }  // namespace
 
 // An opaque rounded rectangle: the straight parts as plain rectangles, which are filled at memory
@@ -216,10 +208,12 @@ void DemoScreen::_draw_counters(Painter& painter) {
     if (!demo || !demo->has_tagged_particles())
         return;
     const auto [left, right] = demo->get_wall_hit_counts();
-    const Image& left_text =
-        counter_texts_[0].get(*counter_font, fill_count(texts.counter_left, left), LEFT_ACCENT);
-    const Image& right_text =
-        counter_texts_[1].get(*counter_font, fill_count(texts.counter_right, right), RIGHT_ACCENT);
+    const Image& left_text = counter_texts_[0].get(
+        *counter_font, replace_all(texts.counter_left, "{count}", std::to_string(left)),
+        LEFT_ACCENT);
+    const Image& right_text = counter_texts_[1].get(
+        *counter_font, replace_all(texts.counter_right, "{count}", std::to_string(right)),
+        RIGHT_ACCENT);
     // In their own strip above the box, clear of its outline by half a grid unit.
     const int u = _grid_unit();
     const int top = std::max(0, sim_rect.top() - u / 2 - left_text.height());
@@ -368,7 +362,8 @@ void DemoScreen::_draw_limit_message(Painter& painter) {
     // would have appeared, for a few seconds.
     const Font& font = *graph_text_font;
     const int u = _grid_unit();
-    const std::string text = fill_count(texts.particle_limit, MAX_TOTAL_PARTICLES);
+    const std::string text =
+        replace_all(texts.particle_limit, "{count}", std::to_string(MAX_TOTAL_PARTICLES));
     const Image& image = limit_message_.get(font, text, {255, 255, 255});
     const IntRect pill{sim_rect.center_x() - image.width() / 2 - 2 * u,
                        sim_rect.bottom() - 2 * u - image.height() - u, image.width() + 4 * u,

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "screens/demo_screen.h"
+#include "screens/demo_screen_text.h"
 #include "shell/language.h"
 #include "shell/paths.h"
 
@@ -41,12 +42,6 @@ std::string local_stamp() {
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d_%H-%M-%S", &parts);
     return buffer;
-}
-
-std::string replace_first(std::string text, std::string_view key, const std::string& value) {
-    if (const auto at = text.find(key); at != std::string::npos)
-        text.replace(at, key.size(), value);
-    return text;
 }
 
 }  // namespace
@@ -105,15 +100,15 @@ void DemoScreen::save_data() {
         saved_files.push_back(profile);
         write_file_atomic(shot, picture, 0644);
         saved_files.push_back(shot);
-        save_message_ = replace_first(texts.saved_to, "{path}", path_to_utf8(folder));
+        save_message_ = replace_all(texts.saved_to, "{path}", path_to_utf8(folder));
         save_message_failed_ = false;
     } catch (const fs::filesystem_error& e) {
         const std::string reason =
             path_to_utf8(e.path1().empty() ? folder : e.path1()) + " (" + e.code().message() + ")";
-        save_message_ = replace_first(texts.save_failed, "{reason}", reason);
+        save_message_ = replace_all(texts.save_failed, "{reason}", reason);
         save_message_failed_ = true;
     } catch (const std::exception& e) {
-        save_message_ = replace_first(texts.save_failed, "{reason}", e.what());
+        save_message_ = replace_all(texts.save_failed, "{reason}", e.what());
         save_message_failed_ = true;
     }
     save_message_until_ = SDL_GetTicks64() + SAVE_MESSAGE_MS;

@@ -312,4 +312,10 @@ std::string fill_heat_template(const std::string& pattern,
     return out;
 }
 
+std::string replace_all(std::string text, std::string_view key, std::string_view value) {
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
 }  // namespace kelvarium

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelvarium {
 
@@ -21,5 +22,9 @@ std::string format_flux_number(double value);
 std::string fill_heat_template(const std::string& pattern,
                                const std::map<std::string, double>& values,
                                char decimal_mark = '.');
+
+// `text` with every "{name}" style `key` replaced by `value` (a value holding the key is not
+// searched again).
+std::string replace_all(std::string text, std::string_view key, std::string_view value);
 
 }  // namespace kelvarium

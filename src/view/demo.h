@@ -52,6 +52,8 @@ inline constexpr double FLUX_GRAPH_NEGATIVE_LIMIT_FRACTION = 0.25;
 inline constexpr double FLUX_GRAPH_DISPLAY_SCALE = 100.0;
 inline constexpr Color FLUX_HIGHLIGHT_COLOR{180, 88, 88, 120};
 inline constexpr int FLUX_HIGHLIGHT_WIDTH = 2;
+// Width of the graph's curve, in pixels at the reference size.
+inline constexpr double FLUX_DATA_LINE_WIDTH = 2.0;
 // Thickness of the midplane wall as a fraction of the viewport size across it.
 inline constexpr double MIDPLANE_WALL_THICKNESS_RATIO = 0.0024;
 inline constexpr Color MIDPLANE_WALL_COLOR{0, 200, 0, 215};
@@ -305,8 +307,17 @@ class Demo {
     void _find_modified_parameter(const Json& caller_params);
     void _draw_trail_and_ring(Painter& painter, int r_px);
     void _clear_trail() { trail_points.clear(); }
+    // The gas as far as the profile and the history since reset care: wall temperatures,
+    // count, radius, box width. A change of any starts them afresh.
+    std::array<double, 5> _gas_signature() const;
     void _check_profile_gas();
     void _check_history_gas();
+    // The graph's layer, cleared, at `size`.
+    Image& _fresh_graph_layer(Size size);
+    // What both views of the graph draw under the curve: a grid line at every value tick, the
+    // min/max lines of `data` when `highlight`, and the zero line, on the value axis `axis`.
+    void _draw_value_lines(Painter& layer, Size size, FluxLimits axis, FluxLimits data,
+                           bool highlight) const;
     void _draw_profile(Painter& painter);
     void _render_profile_layer(Painter& layer);
     void _profile_line(Painter& layer, double (MovingProfile::*value)(int) const,

@@ -16,7 +16,6 @@ namespace {
 
 constexpr Color ZERO_LINE_COLOR{0, 0, 0};
 constexpr double ZERO_LINE_WIDTH = 2.0;
-constexpr double DATA_LINE_WIDTH = 2.0;
 // Samples closer in time than this are one reading (a frame in which the gas did not advance).
 constexpr double SAME_SAMPLE_TIME = 1e-09;
 // Every grid division gets a line and an axis label each frame: a count far beyond what a graph
@@ -319,6 +318,40 @@ FluxLimits Demo::_compute_dynamic_flux_limits(std::span<const double> values) co
 
 // --- Graph ---
 
+Image& Demo::_fresh_graph_layer(Size size) {
+    if (graph_layer_.size() != size)
+        graph_layer_ = Image(size.width, size.height);
+    else
+        graph_layer_.clear();
+    return graph_layer_;
+}
+
+void Demo::_draw_value_lines(Painter& layer, Size size, FluxLimits axis, FluxLimits data,
+                             bool highlight) const {
+    const auto [min, max] = axis;
+    const int w = size.width;
+    const int h = size.height;
+    const auto row_of = [&](double value) {
+        return round_half_even(std::clamp(h - (value - min) / (max - min) * h, 0.0, double(h)));
+    };
+    const int grid_width = std::max(1, round_to_int(line_scale));
+    for (double tick : flux_axis_ticks.values) {
+        const int y = std::clamp(round_to_int(row_of(tick)) - grid_width / 2, 0, h - grid_width);
+        layer.fill_rect({0, y, w, grid_width}, flux_grid_color);
+    }
+    const auto across = [&](double value, Color color, double line_width) {
+        const double y = row_of(value);
+        layer.draw_line({0.0, y}, {double(w), y}, color, line_width);
+    };
+    if (highlight) {
+        across(data.first, FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
+        if (data.second != data.first)
+            across(data.second, FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
+    }
+    if (min <= 0.0 && 0.0 <= max)
+        across(0.0, ZERO_LINE_COLOR, ZERO_LINE_WIDTH * line_scale);
+}
+
 std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
     SDL_Surface* target_surface, const IntRect& rect,
     std::optional<std::span<const FluxSample>> samples, Color line_color,
@@ -397,33 +430,11 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
                                  flux_tick_step, fixed);
     limits = {flux_axis_ticks.low, flux_axis_ticks.high};
 
-    if (graph_layer_.size() != Size{w, h})
-        graph_layer_ = Image(w, h);
-    else
-        graph_layer_.clear();
     {
-        Painter layer(graph_layer_, Painter::Mode::Source);
+        Painter layer(_fresh_graph_layer({w, h}), Painter::Mode::Source);
         if (background)
             layer.fill(*background);
-
-        const auto row_of = [&](double value) {
-            return round_to_int(h - (value - min) / (max - min) * h);
-        };
-        const int grid_width = std::max(1, round_to_int(line_scale));
-        for (double tick : flux_axis_ticks.values) {
-            const int y = std::clamp(row_of(tick) - grid_width / 2, 0, h - grid_width);
-            layer.fill_rect({0, y, w, grid_width}, flux_grid_color);
-        }
-        const auto across = [&](double y, Color color, double line_width) {
-            layer.draw_line({0.0, y}, {double(w), y}, color, line_width);
-        };
-        if (draw_highlight_lines) {
-            across(row_of(data_min), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
-            if (data_max != data_min)
-                across(row_of(data_max), FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
-        }
-        if (min <= 0.0 && 0.0 <= max)
-            across(row_of(0.0), ZERO_LINE_COLOR, ZERO_LINE_WIDTH * line_scale);
+        _draw_value_lines(layer, {w, h}, limits, {data_min, data_max}, draw_highlight_lines);
 
         // A staircase: each reading holds until the next one.
         const auto point_of = [&](double t, double v) {
@@ -443,7 +454,7 @@ std::optional<FluxLimits> Demo::draw_midplane_flux_graph(
             graph_points_.push_back(point_of(graph_times_[i], value));
             previous = value;
         }
-        layer.draw_polyline(graph_points_, line_color, DATA_LINE_WIDTH * line_scale);
+        layer.draw_polyline(graph_points_, line_color, FLUX_DATA_LINE_WIDTH * line_scale);
     }
     Painter(target_surface).blit(graph_layer_, {rect.x, rect.y});
     return limits;

@@ -14,18 +14,13 @@ namespace kelvarium {
 
 namespace {
 
-constexpr Color ZERO_LINE_COLOR{0, 0, 0};
-constexpr double ZERO_LINE_WIDTH = 2.0;
-constexpr double DATA_LINE_WIDTH = 2.0;
 // The time axis shows at least this long a stretch, so that its first tick interval is whole.
 constexpr double MIN_TIME_SPAN = 1.0;
 
 }  // namespace
 
 void Demo::_check_history_gas() {
-    const std::array<double, 5> gas{simulation.T_left(), simulation.T_right(),
-                                    double(simulation._n_particles()), simulation.R(),
-                                    simulation.get_box_width()};
+    const std::array<double, 5> gas = _gas_signature();
     if (gas != history_gas_) {
         heat_history.clear();
         history_gas_ = gas;
@@ -87,37 +82,18 @@ std::optional<FluxLimits> Demo::draw_heat_since_reset(SDL_Surface* target_surfac
         }
     }
 
-    if (graph_layer_.size() != Size{w, h})
-        graph_layer_ = Image(w, h);
-    else
-        graph_layer_.clear();
     {
-        Painter layer(graph_layer_, Painter::Mode::Source);
-        const auto row_of = [&](double value) {
-            return std::clamp(h - (value - min) / (max - min) * h, 0.0, double(h));
-        };
+        Painter layer(_fresh_graph_layer({w, h}), Painter::Mode::Source);
         const int grid_width = std::max(1, round_to_int(line_scale));
-        for (double tick : flux_axis_ticks.values) {
-            const int y =
-                std::clamp(round_to_int(row_of(tick)) - grid_width / 2, 0, h - grid_width);
-            layer.fill_rect({0, y, w, grid_width}, flux_grid_color);
-        }
         for (double t : graph_time_axis.values) {
             const int x =
                 std::clamp(round_to_int(t / span * w) - grid_width / 2, 0, w - grid_width);
             layer.fill_rect({x, 0, grid_width, h}, flux_grid_color);
         }
-        const auto across = [&](double value, Color color, double line_width) {
-            const double y = round_half_even(row_of(value));
-            layer.draw_line({0.0, y}, {double(w), y}, color, line_width);
+        _draw_value_lines(layer, {w, h}, {min, max}, {data_min, data_max}, draw_highlight_lines);
+        const auto row_of = [&](double value) {
+            return std::clamp(h - (value - min) / (max - min) * h, 0.0, double(h));
         };
-        if (draw_highlight_lines) {
-            across(data_min, FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
-            if (data_max != data_min)
-                across(data_max, FLUX_HIGHLIGHT_COLOR, FLUX_HIGHLIGHT_WIDTH * line_scale);
-        }
-        if (min <= 0.0 && 0.0 <= max)
-            across(0.0, ZERO_LINE_COLOR, ZERO_LINE_WIDTH * line_scale);
 
         // Through every column's two extremes, entering each column at the one nearer to where
         // the line left the previous column.
@@ -142,7 +118,7 @@ std::optional<FluxLimits> Demo::draw_heat_since_reset(SDL_Surface* target_surfac
         }
         if (graph_points_.size() == 1)
             graph_points_.push_back({graph_points_[0].x + 1.0, graph_points_[0].y});
-        layer.draw_polyline(graph_points_, line_color, DATA_LINE_WIDTH * line_scale);
+        layer.draw_polyline(graph_points_, line_color, FLUX_DATA_LINE_WIDTH * line_scale);
     }
     Painter(target_surface).blit(graph_layer_, {rect.x, rect.y});
     return FluxLimits{min, max};

@@ -98,10 +98,13 @@ void Demo::set_profile_mode(ProfileMode mode) {
     }
 }
 
+std::array<double, 5> Demo::_gas_signature() const {
+    return {simulation.T_left(), simulation.T_right(), double(simulation._n_particles()),
+            simulation.R(), simulation.get_box_width()};
+}
+
 void Demo::_check_profile_gas() {
-    const std::array<double, 5> gas{simulation.T_left(), simulation.T_right(),
-                                    double(simulation._n_particles()), simulation.R(),
-                                    simulation.get_box_width()};
+    const std::array<double, 5> gas = _gas_signature();
     if (gas != profile_gas_) {
         profile_.reset();
         profile_gas_ = gas;
