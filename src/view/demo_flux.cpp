@@ -328,7 +328,8 @@ Image& Demo::_fresh_graph_layer(Size size) {
 
 void Demo::_draw_value_lines(Painter& layer, Size size, FluxLimits axis, FluxLimits data,
                              bool highlight) const {
-    const auto [min, max] = axis;
+    const double min = axis.first;
+    const double max = axis.second;
     const int w = size.width;
     const int h = size.height;
     const auto row_of = [&](double value) {
