@@ -433,6 +433,8 @@ void AuthorsScreen::report_layout(LayoutReport& report) const {
         if (!card_rect)
             continue;
         const int self = report.area("author card " + std::to_string(i + 1), *card_rect, band);
+        report.outline(self, card_corner_radius(CARD_STYLE, app.window_size),
+                       card_outline_width(app.window_size));
         if (card.photo) {
             if (const auto rect = shown(card.photo->rect))
                 report.picture("photo", *rect, self);

@@ -99,6 +99,8 @@ void DemoScreen::_draw_flux_panel(Painter& painter) {
     reported_flux_panel_ = -1;
     if (layout_report) {
         reported_flux_panel_ = layout_report->area("flux panel", panel);
+        layout_report->outline(reported_flux_panel_, panel_corner_radius(app.window_size),
+                               PANEL_OUTLINE_PX);
         layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
                             reported_flux_panel_, panel_title_font->pixel_size());
     }

@@ -152,7 +152,7 @@ std::vector<IntRect> DemoScreen::_control_rects() const {
     for (const auto& card : sliders)
         rects.push_back(card->card_rect);
     for (const auto* rect :
-         {&_flux_border_toggle_rect, &_since_reset_toggle_rect, &_save_data_rect}) {
+         {&_flux_border_toggle_rect, &_since_reset_toggle_rect, &_save_data_rect, &_tour_rect}) {
         if (*rect)
             rects.push_back(**rect);
     }

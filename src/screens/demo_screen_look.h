@@ -32,5 +32,8 @@ inline int trunc_int(double value) {
 void fill_rounded_opaque(Painter& painter, const IntRect& rect, Color color, int radius);
 // A panel's shadow, body and outline.
 void draw_panel_background(Painter& painter, const IntRect& panel);
+// The corner radius of a panel in a window of this size, and its outline's width.
+int panel_corner_radius(Size window);
+constexpr int PANEL_OUTLINE_PX = 2;
 
 }  // namespace kelvarium

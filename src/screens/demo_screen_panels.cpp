@@ -62,11 +62,15 @@ constexpr int BASE_PANEL_RADIUS = 20;
 // Panels share one look: a soft shadow, the body, a thin outline. The opaque body hides the
 // shadow except along its right and bottom edges (corners included), so only those strips are
 // blended: the same pixels for a fraction of the work.
-void draw_panel_background(Painter& painter, const IntRect& panel) {
+int panel_corner_radius(Size window) {
     // At the reference size the panels' corners and shadow are the fixed ones; a larger window
     // grows them with everything else.
+    return static_cast<int>(BASE_PANEL_RADIUS * std::max(1.0, calc_scale(window)));
+}
+
+void draw_panel_background(Painter& painter, const IntRect& panel) {
     const double k = std::max(1.0, calc_scale(painter.target_size()));
-    const int radius = static_cast<int>(BASE_PANEL_RADIUS * k);
+    const int radius = panel_corner_radius(painter.target_size());
     const IntRect shadow = panel.moved(static_cast<int>(12 * k), static_cast<int>(16 * k));
     const IntRect strips[] = {
         {panel.right() - radius, shadow.top(), shadow.right() - panel.right() + radius, shadow.h},
@@ -77,7 +81,7 @@ void draw_panel_background(Painter& painter, const IntRect& panel) {
         painter.fill_rounded_rect(shadow, DemoScreen::shadow_color, radius + 2);
     }
     fill_rounded_opaque(painter, panel, DemoScreen::panel_color, radius);
-    painter.draw_rounded_rect(panel, DemoScreen::border_color, radius, 2);
+    painter.draw_rounded_rect(panel, DemoScreen::border_color, radius, PANEL_OUTLINE_PX);
 }
 
 const Image& CachedText::get(const Font& font, std::string_view text, Color color) {
@@ -337,7 +341,9 @@ void DemoScreen::_draw_pause_badge(Painter& painter) {
     const Image& text = paused_text_.get(font, texts.paused, TITLE_COLOR);
     const int icon = text.height() * 2 / 3;
     const int pad = std::max(4, u);
-    const int badge_width = pad + icon + u + text.width() + pad;
+    // The word ends where the round end begins, clear of the outline.
+    const int end_pad = std::max(pad, (text.height() + pad + 1) / 2);
+    const int badge_width = pad + icon + u + text.width() + end_pad;
     const IntRect badge{sim_rect.left() + sim_rect.w / 4 - badge_width / 2, sim_rect.top() + u,
                         badge_width, text.height() + pad};
     painter.fill_rounded_rect(badge, {255, 255, 255, 235}, badge.h / 2.0);
@@ -350,6 +356,7 @@ void DemoScreen::_draw_pause_badge(Painter& painter) {
     painter.blit(text, text_at);
     if (layout_report) {
         const int id = layout_report->area("pause badge", badge, reported_box_);
+        layout_report->outline(id, badge.h / 2, 2);
         layout_report->text("label", {text_at.x, text_at.y, text.width(), text.height()}, id,
                             font.pixel_size());
     }
@@ -394,6 +401,8 @@ void DemoScreen::_draw_slider_panel_background(Painter& painter) {
     painter.blit(title, title_at);
     if (layout_report) {
         reported_panel_ = layout_report->area("parameters panel", panel);
+        layout_report->outline(reported_panel_, panel_corner_radius(app.window_size),
+                               PANEL_OUTLINE_PX);
         layout_report->text("title", {title_at.x, title_at.y, title.width(), title.height()},
                             reported_panel_, panel_title_font->pixel_size());
     }
@@ -445,7 +454,9 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.2f", values[i]);
         const std::string number = with_decimal_mark(buffer, lang.lang() == "rus" ? ',' : '.');
-        const int usable = badge.w - 32;
+        // The texts start where the corners' arcs end, so that neither touches the outline.
+        const int inset = std::max(radius, _grid_unit());
+        const int usable = badge.w - 2 * inset;
         const Font& unit_font = *graph_text_font;
         const int unit_width = unit_font.text_width(texts.concentration_unit);
         const Font* value_font = &*concentration_value_font;
@@ -467,7 +478,6 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
             side_margin = std::max(0, free_height / 3);
             value_margin = std::max(0, free_height / 3);
         }
-        const int inset = std::max(radius * 3 / 5 + 2, _grid_unit());
         side_margin = std::max(side_margin, std::min(radius / 3, free_height / 3));
         painter.blit(side, {badge.left() + inset, badge.top() + side_margin});
         const int bottom = badge.bottom() - value_margin;
@@ -478,6 +488,7 @@ void DemoScreen::_draw_concentration_badges(Painter& painter, const BadgeLayout&
         if (layout_report) {
             const int id =
                 layout_report->area(i == 0 ? "left badge" : "right badge", badge, reported_panel_);
+            layout_report->outline(id, radius, 2);
             const int caption = concentration_label_font->pixel_size();
             layout_report->caption(
                 "side",

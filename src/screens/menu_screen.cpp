@@ -387,6 +387,8 @@ void MenuScreen::_update_screen() {
 
 void MenuScreen::report_layout(LayoutReport& report) const {
     const int header = report.area("header", header_rect);
+    report.outline(header, card_corner_radius(HEADER_STYLE, app.window_size),
+                   card_outline_width(app.window_size));
     if (!left_logo.image.empty())
         report.picture("left logo", left_logo.rect, header);
     if (!right_logo.image.empty())
@@ -398,6 +400,8 @@ void MenuScreen::report_layout(LayoutReport& report) const {
     if (tour_button)
         tour_button->report_layout(report, "tour button");
     const int card = report.area("button card", card_rect);
+    report.outline(card, card_corner_radius(CARD_STYLE, app.window_size),
+                   card_outline_width(app.window_size));
     for (const Button& button : buttons)
         button.report_layout(report, "button " + button.label_key, card);
     onboarding.report_layout(report);

@@ -43,16 +43,32 @@ std::string trim(std::string_view text) {
 
 // The shadow is the card's shape in a translucent colour, painted straight onto the screen: no
 // image of the window's size is made for it, which kept the first frame waiting.
+namespace {
+
+// Corners, shadow and outline grow with a window larger than the reference size, so that a card
+// looks the same on a 4K screen as on a laptop; they never shrink below their sizes.
+int grown(int length, Size window) {
+    return static_cast<int>(length * std::max(1.0, calc_scale(window)));
+}
+
+}  // namespace
+
+int card_corner_radius(const CardStyle& style, Size window) {
+    return grown(style.radius, window);
+}
+
+int card_outline_width(Size window) {
+    return std::max(2, grown(2, window));
+}
+
 void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style) {
-    // Corners, shadow and outline grow with a window larger than the reference size, so that a
-    // card looks the same on a 4K screen as on a laptop; they never shrink below their sizes.
-    const double k = std::max(1.0, calc_scale(painter.target_size()));
-    const auto grown = [k](int length) { return static_cast<int>(length * k); };
+    const Size window = painter.target_size();
     painter.fill_rounded_rect(
-        rect.moved(grown(style.shadow_offset.x), grown(style.shadow_offset.y)), style.shadow_color,
-        grown(style.shadow_radius));
-    painter.fill_rounded_rect(rect, style.fill, grown(style.radius));
-    painter.draw_rounded_rect(rect, style.outline, grown(style.radius), std::max(2, grown(2)));
+        rect.moved(grown(style.shadow_offset.x, window), grown(style.shadow_offset.y, window)),
+        style.shadow_color, grown(style.shadow_radius, window));
+    painter.fill_rounded_rect(rect, style.fill, card_corner_radius(style, window));
+    painter.draw_rounded_rect(rect, style.outline, card_corner_radius(style, window),
+                              card_outline_width(window));
 }
 
 ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset) {

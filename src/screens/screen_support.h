@@ -71,5 +71,9 @@ void draw_scroll_bar(Painter& painter, const ScrollBar& bar);
 // A card's shadow is a translucent layer of the card's size, built once at
 // layout and blended shifted below the card every frame.
 void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style);
+// The corner radius and outline width `draw_card` gives a card of this style in a window of
+// this size.
+int card_corner_radius(const CardStyle& style, Size window);
+int card_outline_width(Size window);
 
 }  // namespace kelvarium

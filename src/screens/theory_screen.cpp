@@ -698,6 +698,9 @@ void TheoryScreen::_update_screen() {
 
 void TheoryScreen::report_layout(LayoutReport& report) const {
     const int card = report.area(reading_mode ? "reading page" : "page card", content_rect);
+    if (!reading_mode)
+        report.outline(card, card_corner_radius(CARD_STYLE, app.window_size),
+                       card_outline_width(app.window_size));
     if (!scaled_pages.empty()) {
         // Under the open contents the page's scroll bars step back with the page.
         report.clip_area("page view", page_view_rect, card,

@@ -377,6 +377,8 @@ void TheoryScreen::_report_contents(LayoutReport& report, int card) const {
         return;
     report.set_layer(1);
     const int list = report.area("contents list", contents_rect);
+    report.outline(list, card_corner_radius(LIST_CARD, app.window_size),
+                   card_outline_width(app.window_size));
     const int view =
         report.clip_area("contents rows", contents_view, list, contents_scroll_limit > 0);
     if (contents_scroll_limit > 0)

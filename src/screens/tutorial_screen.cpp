@@ -420,6 +420,8 @@ void TutorialScreen::_update_screen() {
 // shows a scroll bar whenever the text scrolls.
 void TutorialScreen::report_layout(LayoutReport& report) const {
     const int card = report.area("text card", card_rect);
+    report.outline(card, card_corner_radius(CARD_STYLE, app.window_size),
+                   card_outline_width(app.window_size));
     const int visible = report.clip_area("text", view_rect, card, scroll_max_offset > 0);
     if (scroll_max_offset > 0)
         report.control("scroll bar", scroll_track, card);

@@ -1,5 +1,7 @@
 #include "ui/layout_report.h"
 
+#include <algorithm>
+
 namespace kelvarium {
 
 int LayoutReport::add(Kind kind, const std::string& name, const IntRect& rect, int parent,
@@ -30,6 +32,13 @@ int LayoutReport::clip_area(const std::string& name, const IntRect& rect, int pa
     items_.back().clips = true;
     items_.back().scroll_bar = scroll_bar;
     return index;
+}
+
+void LayoutReport::outline(int index, int radius, int width) {
+    if (index < 0 || index >= int(items_.size()))
+        return;
+    items_[std::size_t(index)].outline_radius = std::max(0, radius);
+    items_[std::size_t(index)].outline_width = std::max(1, width);
 }
 
 bool LayoutReport::is_within(int item, int ancestor) const {

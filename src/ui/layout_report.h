@@ -34,6 +34,10 @@ struct LayoutItem {
     // scrolls.
     bool clips = false;
     bool scroll_bar = false;
+    // Areas drawn with an outline (cards, panels, badges, pills): the radius of its rounded
+    // corners and the outline's width. -1 for an area without one. Texts keep off the outline.
+    int outline_radius = -1;
+    int outline_width = 0;
 };
 
 class LayoutReport {
@@ -63,6 +67,9 @@ class LayoutReport {
     int picture(const std::string& name, const IntRect& rect, int parent = -1) {
         return add(Kind::Picture, name, rect, parent);
     }
+    // Says that the area `index` is drawn with an outline of this width along its rounded
+    // corners of this radius.
+    void outline(int index, int radius, int width);
 
     // Items added from now on belong to this layer.
     void set_layer(int layer) { layer_ = layer; }

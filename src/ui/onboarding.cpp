@@ -367,8 +367,9 @@ void OnboardingGuide::build_callout() {
     callout_ = Image(std::max(width, 1), std::max(height, 1));
     Painter card(callout_, Painter::Mode::Source);
     card.fill_rounded_rect({0, 0, width, height}, CARD_COLOR, radius);
-    card.draw_rounded_rect({0, 0, width, height}, accent_soft, radius,
-                           std::max(2, scaled(2, scale_)));
+    callout_radius_ = radius;
+    callout_outline_ = std::max(2, scaled(2, scale_));
+    card.draw_rounded_rect({0, 0, width, height}, accent_soft, radius, callout_outline_);
     callout_texts_.clear();
     const auto put = [&](const char* name, const std::vector<Image>& lines, int y, int gap,
                          const Font& font, bool caption) {
@@ -485,6 +486,7 @@ void OnboardingGuide::report_layout(LayoutReport& report) const {
     for (std::size_t i = 0; i < areas.size(); ++i)
         report.area(step + " highlight " + std::to_string(i + 1), areas[i]);
     const int card = report.area(step + " callout", callout_rect_);
+    report.outline(card, callout_radius_, callout_outline_);
     for (const CalloutText& text : callout_texts_)
         report.text(text.name, text.rect.moved(callout_rect_.x, callout_rect_.y), card, text.px,
                     text.caption);

@@ -156,6 +156,9 @@ class OnboardingGuide {
     Image callout_;
     Image overlay_layer_;
     IntRect callout_rect_;
+    // The callout's corner radius and outline width, as last drawn.
+    int callout_radius_ = 0;
+    int callout_outline_ = 2;
     // The callout's texts (title, body lines, hint) relative to its top-left corner.
     struct CalloutText {
         std::string name;

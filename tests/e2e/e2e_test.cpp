@@ -209,6 +209,15 @@ TEST_F(EndToEnd, WalksEveryScreenInARealWindowAndExitsCleanly) {
     while (read_json_file(state) != done && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(read_json_file(state), done);
+    // The tour control above the box shows the tour again, for the next student; Escape ends it.
+    ASSERT_TRUE(demo._tour_rect);
+    click_both(centre(*demo._tour_rect));
+    ASSERT_TRUE(demo.onboarding.active());
+    await_twin("03-demo-tour-again", demo.onboarding.callout_rect());
+    x->key(XK_Escape);
+    push_key(SDLK_ESCAPE);
+    frame();
+    ASSERT_FALSE(demo.onboarding.active());
 
     // The left wall's slider dragged to its hottest end turns the wall red.
     const IntRect wall = *demo._wall_rect("left");

@@ -357,6 +357,40 @@ TEST(LayoutFaults, AScrollBarAllowsTheClipAndTheHiddenPartOverlapsNothing) {
         << joined(layout_faults(report, {300, 200}, {}, {16, 13}));
 }
 
+// A card drawn with an outline 2 px wide and corners of radius 20 at (0, 0, 200, 80).
+TEST(LayoutFaults, NamesATextOnACardsOutlineOrOverItsRoundedCorner) {
+    struct Case {
+        const char* what;
+        IntRect text;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"well inside", {20, 20, 100, 20}, false},
+        {"past the corner's arc along the top edge", {20, 4, 100, 16}, false},
+        {"on the left outline", {1, 30, 60, 16}, true},
+        {"on the bottom outline", {40, 64, 60, 16}, true},
+        {"over the top-left arc", {4, 4, 60, 16}, true},
+        {"over the bottom-right arc", {150, 62, 46, 14}, true},
+    };
+    for (const Case& c : cases) {
+        LayoutReport report;
+        const int card = report.area("card", {0, 0, 200, 80});
+        report.outline(card, 20, 2);
+        report.text("label", c.text, card, 16);
+        const auto faults = layout_faults(report, {300, 200});
+        EXPECT_EQ(faults.size(), c.fault ? 1u : 0u) << c.what << ": " << joined(faults);
+        if (c.fault && !faults.empty()) {
+            EXPECT_NE(faults[0].find("touches the outline of card"), std::string::npos)
+                << faults[0];
+        }
+    }
+    // An area without an outline lets its texts reach its edges.
+    LayoutReport plain;
+    const int area = plain.area("box", {0, 0, 200, 80});
+    plain.text("label", {0, 0, 60, 16}, area, 16);
+    EXPECT_TRUE(layout_faults(plain, {300, 200}).empty());
+}
+
 // The demo and menu screens at 1366 x 768 in both languages, as PNG files under the build
 // folder, for a person to look at after `make test`.
 class ScreenshotTest : public AppTest {};

@@ -1,5 +1,7 @@
 #include "support/layout_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -42,6 +44,32 @@ std::optional<int> clipping_ancestor(const std::vector<LayoutItem>& items, int i
             return i;
     }
     return std::nullopt;
+}
+
+// Whether `text` keeps off the outline of `card`: inside its edges by the outline's width, and in
+// a rounded corner inside the arc by as much.
+bool clear_of_outline(const IntRect& text, const LayoutItem& card) {
+    const IntRect& c = card.rect;
+    const int w = card.outline_width;
+    if (text.left() < c.left() + w || text.top() < c.top() + w || text.right() > c.right() - w ||
+        text.bottom() > c.bottom() - w)
+        return false;
+    const double r = std::min({double(card.outline_radius), c.w / 2.0, c.h / 2.0});
+    if (r <= w)
+        return true;
+    const double x[] = {double(text.left()), double(text.right())};
+    const double y[] = {double(text.top()), double(text.bottom())};
+    const double cx[] = {c.left() + r, c.right() - r};
+    const double cy[] = {c.top() + r, c.bottom() - r};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const bool in_corner =
+                (i == 0 ? x[i] < cx[i] : x[i] > cx[i]) && (j == 0 ? y[j] < cy[j] : y[j] > cy[j]);
+            if (in_corner && std::hypot(x[i] - cx[i], y[j] - cy[j]) > r - w)
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -91,6 +119,18 @@ std::vector<std::string> layout_faults(const LayoutReport& report, Size window,
             const LayoutItem& parent = items[std::size_t(item.parent)];
             if (!inside(item.rect, parent.rect))
                 faults.push_back(describe(item) + " extends past " + describe(parent));
+        }
+    }
+
+    // A text on a card's outline or over its rounded corner reads as cut by it.
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LayoutItem& text = items[std::size_t(i)];
+        if (text.kind != Kind::Text || visible[std::size_t(i)].empty())
+            continue;
+        for (int a = text.parent; a >= 0; a = items[std::size_t(a)].parent) {
+            const LayoutItem& card = items[std::size_t(a)];
+            if (card.outline_radius >= 0 && !clear_of_outline(visible[std::size_t(i)], card))
+                faults.push_back(describe(text) + " touches the outline of " + describe(card));
         }
     }
 
