@@ -505,7 +505,7 @@ def key_table(results, lang):
 
 def particles_table(table, lang):
     heads = {
-        "en": ["$N$", "$\\mathrm{Kn}$", "exact", "fixed step", "Enskog"],
+        "en": ["$N$", "$\\mathrm{Kn}$", "exact", "fixed-step", "Enskog"],
         "ru": ["$N$", "$\\mathrm{Kn}$", "точно", "шаг", "Энског"],
     }[lang]
     share = {"en": "share of $q_{\\mathrm{coll}}$", "ru": "доля $q_{\\mathrm{coll}}$"}[lang]
@@ -539,8 +539,8 @@ def jumps_table(table, lang):
 
 def kappa_table(results, lang):
     """kappa_bulk / kappa_Enskog against the step, for both integrators."""
-    heads = {"en": ["step", "fixed step", "exact (event-driven)"],
-             "ru": ["шаг", "фиксированный шаг", "точный (по событиям)"]}[lang]
+    heads = {"en": ["step", "fixed-step", "exact (event-driven)"],
+             "ru": ["шаг", "с фикс. шагом", "точный (по событиям)"]}[lang]
     lines = ["\\begin{tabular}{@{}lcc@{}}", "\\toprule", " & ".join(heads) + " \\\\",
              "\\midrule"]
     for scale, fixed, exact in step_runs():
@@ -559,8 +559,8 @@ def kappa_table(results, lang):
 
 def provenance(runs, lang):
     intro = {"en": "The experiments, each run by \\texttt{kelvarium-lab} with its own seed:",
-             "ru": "Опыты; каждый запущен программой \\texttt{kelvarium-lab} со своим начальным "
-                   "значением генератора:"}[lang]
+             "ru": "Опыты, каждый из которых запущен программой \\texttt{kelvarium-lab} со "
+                   "своим начальным значением генератора случайных чисел:"}[lang]
     # Each run's name in a column of its own, so that a command that wraps goes on under its
     # own beginning.
     width = max(len(name) for name, _ in runs) * 0.55 + 0.6
