@@ -4,11 +4,14 @@
 #     resources/_internal/theory/theory_en.pdf, resources/_internal/theory/theory_ru.pdf
 #   the print layout (A4 portrait), for handouts:
 #     docs/theory_en_print.pdf, docs/theory_ru_print.pdf
+#   the students' worksheets (A4, from docs/theory/worksheet_{en,ru}.tex):
+#     docs/worksheet_en.pdf, docs/worksheet_ru.pdf
 # The PDFs are committed, so neither the program's build nor its tests need LaTeX;
 # run this (or `make theory`) after editing a source or after `make theory-data`. It
 # compiles with LuaLaTeX in a temporary directory, so no LaTeX by-products end up in the
 # repository. A document that uses a measured number missing from docs/theory/data is
-# refused (with --draft it is built, the number printed as ??).
+# refused (with --draft it is built, the number printed as ??), and so is a document with a line
+# or a table wider than its column by more than 1 pt (an overfull box).
 set -euo pipefail
 draft=0
 [ "${1:-}" = "--draft" ] && draft=1
@@ -44,13 +47,16 @@ if command -v fc-list >/dev/null 2>&1; then
 fi
 
 for lang in en ru; do
-  [ -f "$src/theory_$lang.tex" ] || fail "missing source $src/theory_$lang.tex"
+  for name in theory worksheet; do
+    [ -f "$src/${name}_$lang.tex" ] || fail "missing source $src/${name}_$lang.tex"
+  done
 done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$src"/*.tex "$work"/
 [ -d "$src/data" ] && cp -r "$src/data" "$work"/
+[ -d "$src/images" ] && cp -r "$src/images" "$work"/
 
 # A fixed date keeps a rebuild from unchanged sources byte-for-byte stable.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -63,6 +69,7 @@ export max_print_line=10000
 
 mkdir -p "$out" "$root/docs"
 missing_total=0
+overfull_total=0
 # build NAME JOBNAME PREFIX: compiles NAME.tex as JOBNAME.pdf, with PREFIX read first.
 build() {
   local name="$1" job="$2" prefix="$3"
@@ -78,6 +85,16 @@ build() {
     grep -q "Rerun to get\|Label(s) may have changed" "$work/$job.log" || break
     [ "$pass" -lt 3 ] || fail "cross-references of $job did not settle"
   done
+  # TeX reports a box that sticks out as "Overfull \hbox (2.5pt too wide)"; up to 1 pt is
+  # invisible, more is a line, a formula or a table running into the margin.
+  local overfull
+  overfull="$(perl -ne 'if (/^Overfull \\[hv]box \(([0-9.]+)pt too/ && $1 > 1) { print; $more = 1; next }
+    if ($more) { print; $more = 0 }' "$work/$job.log")"
+  if [ -n "$overfull" ]; then
+    echo "build_theory: $job has boxes more than 1 pt too wide or too high:" >&2
+    echo "$overfull" | sed 's/^/    /' >&2
+    overfull_total=1
+  fi
   local missing
   missing="$(grep -o 'Kelvarium data missing: [^ ]*' "$work/$job.log" | sort -u | sed 's/.*: //' || true)"
   if [ -n "$missing" ]; then
@@ -91,7 +108,7 @@ build() {
 # temporary folder's name, so that the same sources give the same bytes.
 trailer_id() {
   local id
-  id="$(cat "$src"/*.tex "$src"/data/* 2>/dev/null | { cat; echo "$1"; } | md5sum | cut -c1-32)"
+  id="$(cat "$src"/*.tex "$src"/data/* "$src"/images/* 2>/dev/null | { cat; echo "$1"; } | md5sum | cut -c1-32)"
   printf '\\pdfvariable trailerid {[<%s> <%s>]}' "$id" "$id"
 }
 
@@ -108,7 +125,12 @@ for lang in en ru; do
     fi
     echo "build_theory: wrote ${pdf#"$root"/}${pages:+ ($pages pages)}"
   done
+  sheet="worksheet_$lang"
+  build "$sheet" "$sheet" "$(trailer_id "$sheet")"
+  cp "$work/$sheet.pdf" "$root/docs/$sheet.pdf"
+  echo "build_theory: wrote docs/$sheet.pdf"
 done
+[ "$overfull_total" -eq 0 ] || fail "overfull boxes (see above); shorten or break the lines named"
 if [ "$missing_total" -ne 0 ] && [ "$draft" -eq 0 ]; then
   fail "measured numbers are missing (see above); the PDFs written are drafts"
 fi

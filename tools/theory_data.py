@@ -348,41 +348,65 @@ def derive(results, runs):
         put(f"{name}/Tratio", Tratio, digits=3)
 
     # Worksheet: what the heat line shows, and the scatter of one reading.
-    _, sd, _ = screen_readings(results["eqmax200"])
+    # What the student sees is the program's default, the event-driven integrator.
+    _, sd, _ = screen_readings(results["eqmax200x"])
     put("ws/eq/screen_err", sd, digits=2)
     # The scatter of the heat line at equal walls against the window's length, and what the
     # estimate for independent crossings would give for the 5-unit window.
     for window in (0.5, 5.0, 20.0):
         _, sd, _ = screen_readings(results["noise200"], window)
         put(f"noise/{window:g}", sd, digits=2)
-    _, sd, _ = screen_readings(results["eqmax500"])
+    _, sd, _ = screen_readings(results["eqmax500x"])
     put("ws/eq500/screen_err", sd, digits=2)
     for N in (200, 500):
         T = 500.0
         rate = one_way_rate(N / W, T)
         put(f"noise/estimate{N}", SCREEN_FACTOR * KB * T * math.sqrt(7.5 * rate * 1.0 * WINDOW),
             digits=3)
-    mean, sd, _ = screen_readings(results["hcmax"])
+    # Heat through the box as through a conductor of conductance G = kappa_eff * 1 / W at the
+    # walls' 500 K: its heat in a window tau scatters by Var Q = 2 k_B T^2 G tau
+    # (fluctuation-dissipation). kappa_eff at 500 K is kappa_0(500 K) times the ratio
+    # kappa_eff / kappa_0 measured between 1400 K and 300 K.
+    exact = results["hcmaxx"]["summary"]
+    kappa500 = exact["kappa_eff"] / exact["kappa_chapman_enskog"] * kappa_ce(500.0, 2 * BASE_RADIUS * 1.3)
+    put("noise/kappa500", kappa500, digits=3)
+    for window in (0.5, 5.0, 20.0):
+        fdt = SCREEN_FACTOR * math.sqrt(2 * KB * 500.0 ** 2 * kappa500 / W * window)
+        put(f"noise/fdt{window:g}", fdt, digits=2)
+    _, measured, _ = screen_readings(results["noise200"], WINDOW)
+    crossings = SCREEN_FACTOR * KB * 500.0 * math.sqrt(7.5 * one_way_rate(200 / W, 500.0) * WINDOW)
+    put("noise/ratio_crossings", measured / crossings, digits=2)
+    mean, sd, _ = screen_readings(results["hcmaxx"])
     put("ws/hc/screen", mean, digits=3)
     put("ws/hc/screen_err", sd, digits=2)
     screen = lambda name: SCREEN_FACTOR * WINDOW * results[name]["summary"]["flux"]
-    for T, name in ((800, "dT800"), (1400, "hcmax"), (2000, "dT2000")):
+    for T, name in ((800, "dT800"), (1400, "hcmaxx"), (2000, "dT2000")):
         put(f"ws/dT/{T}", screen(name), digits=3)
     base_drive = 800 ** 1.5 - 300 ** 1.5
-    for T, name in ((1400, "hcmax"), (2000, "dT2000")):
+    for T, name in ((1400, "hcmaxx"), (2000, "dT2000")):
         put(f"ws/dT/r{T}", (T ** 1.5 - 300 ** 1.5) / base_drive, digits=2)
         put(f"ws/dT/q{T}", screen(name) / screen("dT800"), digits=2)
     for N in (20, 100, 500):
-        put(f"ws/N/{N}", screen(f"n{N}"), digits=3)
+        put(f"ws/N/{N}", screen(f"n{N}x"), digits=3)
+    # Flux against the number of disks: proportional only while the disks fly freely.
+    put("ws/N/q100over20", screen("n100x") / screen("n20x"), digits=2)
+    put("ws/N/q500over100", screen("n500x") / screen("n100x"), digits=2)
     for size in ("0.5", "1.0", "1.7"):
         put(f"ws/size/{size}", screen(f"size{size}"), digits=3)
-    for label, name in (("0.5", "speed0.5"), ("1", "hcmax"), ("1.9", "speed1.9"),
+    for label, name in (("0.5", "speed0.5"), ("1", "hcmaxx"), ("1.9", "speed1.9"),
                         ("6", "speed6")):
         put(f"ws/speed/{label}", screen(name), digits=3)
-    s = results["hcmax"]["summary"]
+    s = results["hcmaxx"]["summary"]
     put("ws/hits", math.sqrt(s["T_near_left"] / s["T_near_right"]), digits=2)
 
-    put("ws/N/rise_pct", screen("n500") / screen("hcmax") - 1, digits=2)
+    put("ws/N/rise_pct", screen("n500x") / screen("hcmaxx") - 1, digits=2)
+    # The heat line times the box's width: the same in the box of a 1024 x 640 screen.
+    put("ws/W42", results["hcW42"]["summary"]["box_width"], digits=2)
+    put("ws/W42/shown", screen("hcW42"), digits=3)
+    put("ws/W42/qW", screen("hcW42") * results["hcW42"]["summary"]["box_width"], digits=3)
+    put("ws/W/qW", screen("hcmaxx") * W, digits=3)
+    put("ws/W42/qW_pct", screen("hcW42") * results["hcW42"]["summary"]["box_width"]
+        / (screen("hcmaxx") * W) - 1, digits=2)
 
     # Collisional share by particle count, with both integrators and by Enskog's theory, and the
     # temperature jumps at the walls.
@@ -402,6 +426,7 @@ def derive(results, runs):
         if N in (200, 500):
             kappa_ratio = exact["kappa_enskog"] / exact["kappa_chapman_enskog"]
             put(f"enskog/gain{N}_pct", kappa_ratio - 1, digits=2)
+            put(f"enskog/phi{N}", exact["packing"], digits=2)
     return numbers, table
 
 
@@ -434,13 +459,14 @@ def write_outputs(results, runs, numbers, table):
         write(os.path.join(OUT, f"table_jumps_{lang}.tex"), head + jumps_table(table, lang))
         write(os.path.join(OUT, f"table_kappa_{lang}.tex"), head + kappa_table(results, lang))
         write(os.path.join(OUT, f"table_step_{lang}.tex"), head + step_table(lang))
+        write(os.path.join(OUT, f"table_key_{lang}.tex"), head + key_table(results, lang))
         write(os.path.join(OUT, f"provenance_{lang}.tex"), head + provenance(runs, lang))
-    for which, name in (("hot", "hcmax"), ("eq", "eqmax200")):
+    for which, name in (("hot", "hcmaxx"), ("eq", "eqmax200x")):
         rows = ["t shown level"] + [f"{t:.2f} {q:.4f} {level:.4f}"
                                     for t, q, level in heat_trace(results[name])]
         write(os.path.join(OUT, f"trace_{which}.dat"),
               head.replace("% ", "# ") + "\n".join(rows) + "\n")
-    for model, name in (("max", "hcmax"), ("fix", "hcfix")):
+    for model, name in (("max", "hcmaxx"), ("fix", "hcfix")):
         W = results[name]["summary"]["box_width"]
         rows = ["x T err"] + [f"{b['x'] / W:.4f} {b['temperature']:.2f} {b['temperature_error']:.2f}"
                               for b in results[name]["profile"]]
@@ -448,9 +474,38 @@ def write_outputs(results, runs, numbers, table):
               head.replace("% ", "# ") + "\n".join(rows) + "\n")
 
 
+# The boxes of the demo on common screens (the gas area's width over its height).
+SCREEN_WIDTHS = (("1024\\times640", 4.2), ("1366\\times768", 3.6), ("1920\\times1080", 3.5))
+
+
+def key_table(results, lang):
+    """The answer key: for each task's setting the heat line times the box's width, measured
+    (event-driven, the program's default), and what that gives on the common screens."""
+    rows = {
+        "en": [("$T_L=800$\\,K", "dT800"), ("$T_L=1400$\\,K", "hcmaxx"),
+               ("$T_L=2000$\\,K", "dT2000"), ("$N=20$", "n20x"), ("$N=100$", "n100x"),
+               ("$N=500$", "n500x"), ("size 0.5", "size0.5"), ("size 1.7", "size1.7")],
+        "ru": [("$T_L=800$\\,К", "dT800"), ("$T_L=1400$\\,К", "hcmaxx"),
+               ("$T_L=2000$\\,К", "dT2000"), ("$N=20$", "n20x"), ("$N=100$", "n100x"),
+               ("$N=500$", "n500x"), ("размер 0,5", "size0.5"), ("размер 1,7", "size1.7")],
+    }[lang]
+    head = {"en": ["setting", "reading${}\\times W$"], "ru": ["опыт", "отсчёт${}\\times W$"]}[lang]
+    lines = ["\\begin{tabular}{@{}lr" + "r" * len(SCREEN_WIDTHS) + "@{}}", "\\toprule",
+             " & ".join(head + [f"${size}$" for size, _ in SCREEN_WIDTHS]) + " \\\\",
+             " & & " + " & ".join(f"$W={fmt(w, 2, lang)}$" for _, w in SCREEN_WIDTHS) + " \\\\",
+             "\\midrule"]
+    for label, name in rows:
+        s = results[name]["summary"]
+        qW = SCREEN_FACTOR * WINDOW * s["flux"] * s["box_width"]
+        cells = [label, fmt(qW, 3, lang)] + [fmt(qW / w, 2, lang) for _, w in SCREEN_WIDTHS]
+        lines.append(" & ".join(cells) + " \\\\")
+    lines += ["\\bottomrule", "\\end{tabular}"]
+    return "\n".join(lines) + "\n"
+
+
 def particles_table(table, lang):
     heads = {
-        "en": ["$N$", "$\\mathrm{Kn}$", "exact", "fixed step", "Enskog"],
+        "en": ["$N$", "$\\mathrm{Kn}$", "exact", "fixed-step", "Enskog"],
         "ru": ["$N$", "$\\mathrm{Kn}$", "точно", "шаг", "Энског"],
     }[lang]
     share = {"en": "share of $q_{\\mathrm{coll}}$", "ru": "доля $q_{\\mathrm{coll}}$"}[lang]
@@ -484,8 +539,8 @@ def jumps_table(table, lang):
 
 def kappa_table(results, lang):
     """kappa_bulk / kappa_Enskog against the step, for both integrators."""
-    heads = {"en": ["step", "fixed step", "exact (event-driven)"],
-             "ru": ["шаг", "фиксированный шаг", "точный (по событиям)"]}[lang]
+    heads = {"en": ["step", "fixed-step", "exact (event-driven)"],
+             "ru": ["шаг", "с фикс. шагом", "точный (по событиям)"]}[lang]
     lines = ["\\begin{tabular}{@{}lcc@{}}", "\\toprule", " & ".join(heads) + " \\\\",
              "\\midrule"]
     for scale, fixed, exact in step_runs():
@@ -504,8 +559,8 @@ def kappa_table(results, lang):
 
 def provenance(runs, lang):
     intro = {"en": "The experiments, each run by \\texttt{kelvarium-lab} with its own seed:",
-             "ru": "Опыты; каждый запущен программой \\texttt{kelvarium-lab} со своим начальным "
-                   "значением генератора:"}[lang]
+             "ru": "Опыты, каждый из которых запущен программой \\texttt{kelvarium-lab} со "
+                   "своим начальным значением генератора случайных чисел:"}[lang]
     # Each run's name in a column of its own, so that a command that wraps goes on under its
     # own beginning.
     width = max(len(name) for name, _ in runs) * 0.55 + 0.6

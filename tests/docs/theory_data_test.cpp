@@ -120,7 +120,10 @@ TEST(TheoryData, EveryNumberTheTextsQuoteIsMeasured) {
     const std::regex set(R"(\\KvSet\{([^}]+)\})");
     std::map<std::string, std::set<std::string>> defined;
     for (const std::string lang : {"en", "ru"}) {
-        const std::string text = read_file(ROOT / "docs" / "theory" / ("theory_" + lang + ".tex"));
+        // The document and the parts it reads in: the lesson and the teacher's notes.
+        std::string text;
+        for (const char* part : {"theory_", "lesson_", "teacher_"})
+            text += read_file(ROOT / "docs" / "theory" / (part + lang + ".tex"));
         const fs::path numbers = DATA / ("numbers_" + lang + ".tex");
         ASSERT_TRUE(fs::exists(numbers)) << numbers;
         defined[lang] = matches(read_file(numbers), set);
@@ -130,12 +133,12 @@ TEST(TheoryData, EveryNumberTheTextsQuoteIsMeasured) {
             used.insert(key + "_err");
         }
         for (const auto& key : used)
-            EXPECT_TRUE(defined[lang].count(key)) << "theory_" << lang << ".tex quotes " << key
-                                                  << ", which numbers_" << lang
-                                                  << ".tex does not hold";
+            EXPECT_TRUE(defined[lang].count(key))
+                << "the " << lang << " text quotes " << key << ", which numbers_" << lang
+                << ".tex does not hold";
         for (const auto& name : matches(text, table))
             EXPECT_TRUE(fs::exists(DATA / (name + "_" + lang + ".tex")))
-                << "theory_" << lang << ".tex reads the missing table " << name;
+                << "the " << lang << " text reads the missing table " << name;
     }
     EXPECT_EQ(defined["en"], defined["ru"]) << "the two languages hold different numbers";
 }

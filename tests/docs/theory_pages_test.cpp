@@ -1,6 +1,7 @@
 // The screen layout of the shipped theory documents reads as a book, page by page: no page is
-// less than a third full unless the next one opens a section (or it is the last), and no page
-// opens with a displayed equation cut off from the sentence that leads into it.
+// less than a third full unless the next one opens a part, a section or a task (or it is the
+// last), and no page opens with a displayed equation cut off from the sentence that leads into
+// it.
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 
@@ -109,13 +110,11 @@ class TheoryPages : public ::testing::TestWithParam<const char*> {};
 TEST_P(TheoryPages, NoPageIsLeftNearlyEmptyBeforeTheSectionGoesOn) {
     const fs::path file = shipped(GetParam());
     const PdfDocument document(file);
+    // A part, a section or a task of the lesson may open the next page.
     std::set<int> section_starts;
-    for (const PdfOutlineEntry& entry : document.outline()) {
-        if (entry.level == 0)
-            section_starts.insert(entry.target.page);
-    }
-    // The title page with the contents runs on to a second page by design of its length.
-    for (int page = 1; page + 1 < document.page_count(); ++page) {
+    for (const PdfOutlineEntry& entry : document.outline())
+        section_starts.insert(entry.target.page);
+    for (int page = 0; page + 1 < document.page_count(); ++page) {
         if (section_starts.count(page + 1))
             continue;
         EXPECT_GE(filled(document.render_page(page, 1.0)), 1.0 / 3.0)

@@ -212,7 +212,8 @@ TEST(ShippedTheory, BothDocumentsRenderEveryPage) {
         const auto file = executable_directory() / "resources/_internal/theory" / name;
         const std::vector<Image> pages = render_all(file, 1.0);
         EXPECT_GE(pages.size(), 6u) << name;
-        EXPECT_LE(pages.size(), 80u) << name;
+        // The lesson, the teacher's notes and the physics in depth.
+        EXPECT_LE(pages.size(), 100u) << name;
         for (const Image& page : pages) {
             // Screen pages of 130 x 100 mm at 72 pixels per inch, 368.5 x 283.5, with partial
             // pixels kept.

@@ -819,15 +819,20 @@ TEST_F(TheoryLinkTest, LinksWorkInTheReadingMode) {
     EXPECT_TRUE(theory->reading_mode);
 }
 
-// The contents on the first page of each shipped document are links, and each entry leads to
-// the page the document's outline names for it, in the outline's order.
+// The first page of each shipped document lists its parts as links, and each leads to the page
+// that the top level of the document's outline names for it, in the outline's order.
 TEST_F(TheoryScreenTest, ContentsEntriesOfTheShippedDocumentsLeadToTheirSections) {
     TheoryScreen& theory = start({}, {1366, 768});
     for (const char* language : {"eng", "rus"}) {
         SCOPED_TRACE(language);
         app->set_language(language);
-        const auto outline = PdfDocument(resource_file(theory.pdf_paths.at(language))).outline();
-        ASSERT_GE(outline.size(), 4u);
+        std::vector<PdfOutlineEntry> outline;
+        for (const PdfOutlineEntry& entry :
+             PdfDocument(resource_file(theory.pdf_paths.at(language))).outline()) {
+            if (entry.level == 0)
+                outline.push_back(entry);
+        }
+        ASSERT_GE(outline.size(), 3u);
         theory.go_to_page(0);
         const std::vector<PdfLink> links = theory._page_links();
         ASSERT_GE(links.size(), 1u);
