@@ -143,6 +143,7 @@ void TheoryScreen::_load_pdf_pages() {
     pages_rendered_ = 0;
     page_sizes.clear();
     outline.clear();
+    chosen_entry_ = -1;
     status_lines.clear();
     page_index = 0;
     close_contents();

@@ -209,6 +209,8 @@ class TheoryScreen : public ResponsiveScreen {
     IntRect content_rect;
     IntRect page_view_rect;
     int page_index = 0;
+    // The contents entry last chosen from the list, until the page changes; -1 for none.
+    int chosen_entry_ = -1;
     double page_zoom = DEFAULT_PAGE_ZOOM;
     int page_scroll = 0;
     int page_scroll_limit = 0;

@@ -144,6 +144,11 @@ void TheoryScreen::_change_document_language(const std::string& code) {
 }
 
 int TheoryScreen::_current_section() const {
+    // A part and its first section may start on one page: the entry chosen from the list is the
+    // one the reader is at, as long as it stays on that page.
+    if (chosen_entry_ >= 0 && chosen_entry_ < int(outline.size()) &&
+        outline[std::size_t(chosen_entry_)].target.page == page_index)
+        return chosen_entry_;
     int current = -1;
     for (std::size_t i = 0; i < outline.size(); ++i) {
         if (outline[i].target.page >= 0 && outline[i].target.page <= page_index)

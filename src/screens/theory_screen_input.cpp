@@ -15,7 +15,10 @@ void TheoryScreen::go_to_page(int index, bool at_bottom) {
     _ensure_loaded();
     if (page_sizes.empty())
         return;
+    const int previous = page_index;
     page_index = std::clamp(index, 0, int(page_sizes.size()) - 1);
+    if (page_index != previous)
+        chosen_entry_ = -1;
     page_scroll = 0;
     overscroll_ = 0;
     _update_scroll_limits();
@@ -405,6 +408,7 @@ void TheoryScreen::_handle_press(Point at, int button, int clicks) {
         if (const auto entry = _contents_entry_at(at)) {
             close_contents();
             go_to_place(outline[std::size_t(*entry)].target);
+            chosen_entry_ = *entry;
             return;
         }
         if (contents_rect.contains(at))
