@@ -4,10 +4,11 @@
 
 pkg_check_modules(KELVARIUM_WEB REQUIRED sdl2 SDL2_ttf SDL2_image cairo freetype2 harfbuzz mupdf)
 
+# HarfBuzz's pkg-config file asks for threads, which the page does without (see below).
 set(KELVARIUM_WEB_LINK ${KELVARIUM_WEB_STATIC_LDFLAGS})
-list(REMOVE_ITEM KELVARIUM_WEB_LINK -lSDL2main)
+list(REMOVE_ITEM KELVARIUM_WEB_LINK -lSDL2main -pthread)
 set(KELVARIUM_WEB_CFLAGS ${KELVARIUM_WEB_STATIC_CFLAGS_OTHER})
-list(REMOVE_ITEM KELVARIUM_WEB_CFLAGS -Dmain=SDL_main)
+list(REMOVE_ITEM KELVARIUM_WEB_CFLAGS -Dmain=SDL_main -pthread)
 
 # The program reports its failures by exceptions: emscripten leaves catching them out unless
 # asked. No threads: the page runs on the browser's main thread, with no cross-origin

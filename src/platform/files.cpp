@@ -330,7 +330,7 @@ fs::path executable_directory() {
     const int length = EM_ASM_INT(
         {
             var folder = '/';
-            if (typeof process == = 'object' && process.argv && process.argv[1]) {
+            if (typeof process == 'object' && process.argv && process.argv[1]) {
                 var path = require('path');
                 folder = path.dirname(path.resolve(process.argv[1]));
             }

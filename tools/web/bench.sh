@@ -17,6 +17,6 @@ if [[ ! -f $BUILD/CMakeCache.txt ]]; then
         -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" \
         -DKELVARIUM_WEB_PREFIX="$PREFIX" -DKELVARIUM_BENCH=ON >/dev/null
 fi
-cmake --build "$BUILD" -j "${JOBS:-2}" --target kelvarium_bench
+cmake --build "$BUILD" -j "${JOBS:-2}" --target kelvarium_bench kelvarium_fonts
 cd "$BUILD"
 SDL_VIDEODRIVER=dummy node --no-experimental-fetch ./kelvarium_bench.js "$@"

@@ -136,26 +136,24 @@ try {
   // The menu's buttons are stacked in one card under the primary one (Start); their rows are
   // the runs of the card buttons' fill down a column just inside the buttons' left edge.
   const menuButtons = (image) => {
-    const start = centreOf(image, PRIMARY, [0, Math.round(image.height / 4), image.width, image.height]);
+    const top = Math.round(image.height / 4);
+    const start = centreOf(image, PRIMARY, [0, top, image.width, image.height]);
     if (!start)
       fail('the menu shows no Start button');
-    let left = start.x;
-    const row = start.y * image.width;
-    while (left > 0) {
-      const i = 4 * (row + left - 1);
-      const d = image.data;
-      if (!(d[i] === PRIMARY[0] && d[i + 1] === PRIMARY[1] && d[i + 2] === PRIMARY[2]))
-        break;
-      --left;
-    }
-    const x = left + 8;
+    // The buttons' left edge: the leftmost pixel of Start's fill.
+    let left = image.width;
+    const d = image.data;
+    const isPrimary = (i) => d[i] === PRIMARY[0] && d[i + 1] === PRIMARY[1] && d[i + 2] === PRIMARY[2];
+    for (let y = top; y < image.height; ++y)
+      for (let x = 0; x < left; ++x)
+        if (isPrimary(4 * (y * image.width + x)))
+          left = x;
+    const x = left + 12;
     const runs = [];
     let from = -1;
-    for (let y = start.y; y < image.height; ++y) {
+    for (let y = top; y < image.height; ++y) {
       const i = 4 * (y * image.width + x);
-      const d = image.data;
-      const inside = (d[i] === 249 && d[i + 1] === 250 && d[i + 2] === 253) ||
-                     (d[i] === PRIMARY[0] && d[i + 1] === PRIMARY[1] && d[i + 2] === PRIMARY[2]);
+      const inside = (d[i] === 249 && d[i + 1] === 250 && d[i + 2] === 253) || isPrimary(i);
       if (inside && from < 0)
         from = y;
       if (!inside && from >= 0) {
@@ -164,8 +162,7 @@ try {
         from = -1;
       }
     }
-    // The first run is Start itself, from its centre down.
-    return runs.map((y, k) => ({x: start.x, y: k === 0 ? start.y : y}));
+    return runs.map((y) => ({x: start.x, y}));
   };
 
   // 1. The first frame of the menu.

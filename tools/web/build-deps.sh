@@ -21,7 +21,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 TOOLCHAIN=$ROOT/cmake/emscripten.cmake
-PATCHES=("$ROOT/tools/windows/mupdf-without-gumbo.patch")
+PATCHES=("$ROOT/tools/windows/mupdf-without-gumbo.patch" "$HERE/cairo-spline-callbacks.patch")
 HASH=$(cat "${BASH_SOURCE[0]}" "$ROOT/tools/deps/source-packages.sh" "$HERE/emscripten-env.sh" \
     "$TOOLCHAIN" "${PATCHES[@]}" | sha256sum | cut -c1-16)
 CACHE=${KELVARIUM_WEB_CACHE:-$HOME/.cache/kelvarium/web}
@@ -38,6 +38,8 @@ fi
 source "$HERE/emscripten-env.sh"
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig
 export PKG_CONFIG_PATH=
+# emconfigure and emmake point pkg-config at emscripten's own folders, and add this.
+export EM_PKG_CONFIG_PATH=$PKG_CONFIG_LIBDIR
 export CPPFLAGS="-I$PREFIX/include"
 export LDFLAGS="-L$PREFIX/lib"
 export CFLAGS="-O2" CXXFLAGS="-O2"
@@ -113,8 +115,11 @@ build_harfbuzz() {
 
 build_pixman() {
     # Thread-local storage without threads is an ordinary global here.
-    AUTOTOOLS_SUBDIR=pixman autotools_build "$(fresh_copy pixman pixman)" --disable-gtk \
-        --disable-libpng --disable-openmp
+    local src
+    src=$(fresh_copy pixman pixman)
+    AUTOTOOLS_SUBDIR=pixman autotools_build "$src" --disable-gtk --disable-libpng --disable-openmp
+    # The pkg-config file is installed from the top folder.
+    make -C "$src" install-pkgconfigDATA
 }
 
 build_cairo() {
@@ -127,7 +132,13 @@ build_cairo() {
     # tarball's generated configure and Makefile.in serve here, so make must not regenerate them.
     find "$src" -type f ! \( -name configure -o -name aclocal.m4 -o -name Makefile.in \
         -o -name config.h.in \) -exec touch -d 2000-01-01 {} +
-    CPPFLAGS="$CPPFLAGS -DCAIRO_NO_MUTEX=1" AUTOTOOLS_SUBDIR=src autotools_build "$src" \
+    # Its paths hand the spline a two-argument line-to cast to the three-argument type, which
+    # WebAssembly refuses to call.
+    patch -d "$src" -p1 <"${PATCHES[1]}"
+    # Its probe of the float word order reads the object file, which is WebAssembly here:
+    # little-endian, as WebAssembly always is.
+    CPPFLAGS="$CPPFLAGS -DCAIRO_NO_MUTEX=1" ax_cv_c_float_words_bigendian=no \
+        AUTOTOOLS_SUBDIR=src autotools_build "$src" \
         --enable-png --enable-ft=no --enable-fc=no --enable-pthread=no \
         --enable-xlib=no --enable-xcb=no --enable-gobject=no --enable-script=no \
         --enable-ps=no --enable-pdf=yes --enable-svg=no --enable-interpreter=no \
@@ -229,7 +240,11 @@ build_googletest() {
 build_benchmark() {
     # Google Benchmark, so that the demo's frame is measured under Node.js with the same
     # benchmark as the native one (tools/web/bench.sh).
-    cmake_build "$(source_dir benchmark)" "$WORK/benchmark" -DBENCHMARK_ENABLE_TESTING=OFF \
+    # Its version comes from git, or, as Debian builds it, from the package.
+    local src
+    src=$(source_dir benchmark)
+    cmake_build "$src" "$WORK/benchmark" -DGIT_VERSION="$(upstream_version "$src")" \
+        -DBENCHMARK_ENABLE_TESTING=OFF \
         -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
         -DBENCHMARK_ENABLE_INSTALL=ON -DCMAKE_CXX_FLAGS="$CXXFLAGS -fexceptions"
 }
