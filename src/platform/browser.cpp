@@ -20,8 +20,15 @@ bool storage_refused() {
     return EM_ASM_INT(return Module.kelvarium && Module.kelvarium.storageRefused() ? 1 : 0) != 0;
 }
 
-void offer_download(const std::filesystem::path& file) {
-    EM_ASM(Module.kelvarium.download(UTF8ToString($0)), file.string().c_str());
+bool offer_download(const std::filesystem::path& file) {
+    return EM_ASM_INT(
+               {
+                   if (!Module.kelvarium)
+                       return 0;
+                   Module.kelvarium.download(UTF8ToString($0));
+                   return 1;
+               },
+               file.string().c_str()) != 0;
 }
 
 Size canvas_size() {
@@ -33,12 +40,12 @@ Size canvas_size() {
 }
 
 void show_notice(const std::string& text) {
-    EM_ASM(Module.kelvarium.notice(UTF8ToString($0)), text.c_str());
+    EM_ASM(if (Module.kelvarium) Module.kelvarium.notice(UTF8ToString($0)), text.c_str());
 }
 
 void show_ended_page(const std::string& message, const std::string& button) {
-    EM_ASM(Module.kelvarium.ended(UTF8ToString($0), UTF8ToString($1)), message.c_str(),
-           button.c_str());
+    EM_ASM(if (Module.kelvarium) Module.kelvarium.ended(UTF8ToString($0), UTF8ToString($1)),
+           message.c_str(), button.c_str());
 }
 
 }  // namespace kelvarium::browser

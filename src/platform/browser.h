@@ -21,8 +21,9 @@ void keep_user_files();
 // True when the browser refused its storage (a private window, say): the program runs on,
 // and what it writes lasts until the tab is closed.
 bool storage_refused();
-// Hands `file` to the browser as a download under its own name.
-void offer_download(const std::filesystem::path& file);
+// Hands `file` to the browser as a download under its own name. False without a page (the
+// tests under Node.js): the file stays where it was written.
+bool offer_download(const std::filesystem::path& file);
 // The canvas's size in device pixels: its size on the page times the device-pixel ratio, so
 // that every pixel the program draws is one of the screen's.
 Size canvas_size();

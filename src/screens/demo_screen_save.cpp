@@ -105,16 +105,16 @@ void DemoScreen::save_data() {
         saved_files.push_back(profile);
         write_file_atomic(shot, picture, 0644);
         saved_files.push_back(shot);
+        std::string where = path_to_utf8(folder);
 #ifdef __EMSCRIPTEN__
+        bool downloaded = true;
         for (const fs::path& file : saved_files)
-            browser::offer_download(file);
-        const std::string where =
-            lang.text_or("web_downloads",
-                         lang.lang() == "rus" ? "загрузки браузера" : "the browser's downloads");
-        save_message_ = replace_all(texts.saved_to, "{path}", where);
-#else
-        save_message_ = replace_all(texts.saved_to, "{path}", path_to_utf8(folder));
+            downloaded = browser::offer_download(file) && downloaded;
+        if (downloaded)
+            where = lang.text_or("web_downloads", lang.lang() == "rus" ? "загрузки браузера"
+                                                                       : "the browser's downloads");
 #endif
+        save_message_ = replace_all(texts.saved_to, "{path}", where);
         save_message_failed_ = false;
     } catch (const fs::filesystem_error& e) {
         const std::string reason =
