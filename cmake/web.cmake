@@ -14,7 +14,9 @@ list(REMOVE_ITEM KELVARIUM_WEB_CFLAGS -Dmain=SDL_main -pthread)
 # asked. No threads: the page runs on the browser's main thread, with no cross-origin
 # isolation, which shared memory would need from every server that hosts the page.
 add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1)
+# The stack of a Linux program's main thread (8 MiB) rather than emscripten's 5: MuPDF reads
+# nested outlines recursively, and WebAssembly has no guard page to stop an overflow.
+add_link_options(-fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB)
 
 add_library(kelvarium_web_libraries INTERFACE)
 target_include_directories(kelvarium_web_libraries SYSTEM INTERFACE
