@@ -1,5 +1,6 @@
 # Project commands: make deps | run | test | test-sanitize | fuzz | package | bench | theory | theory-data | format | clean
 # Windows, cross-built here: make windows-deps | windows | test-windows (see the README)
+# The browser (WebAssembly), built here: make web-deps | web | test-web (see the README)
 
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-bench
@@ -21,7 +22,7 @@ PACKAGES := g++ make cmake pkg-config \
 	fonts-roboto python3 parallel
 
 .PHONY: deps configure build build-all run test sanitize-build test-sanitize fuzz package bench theory theory-data format clean
-.PHONY: windows-deps windows test-windows
+.PHONY: windows-deps windows test-windows web-deps web test-web
 
 deps:
 	@tools/install_deps.sh $(PACKAGES)
@@ -103,6 +104,29 @@ windows: windows-deps
 # The test suite under wine, then the installer and the installed program under Xvfb.
 test-windows: windows
 	@JOBS=$(JOBS) tools/windows/test.sh $(WIN_DIR)
+
+# --- The browser ------------------------------------------------------------------------------
+# Debian's emscripten, with its cache under ~/.cache/kelvarium/emscripten; the libraries are
+# built from Debian's source packages into a prefix under ~/.cache/kelvarium/web
+# (tools/web/build-deps.sh); chromium and npm's puppeteer-core drive the page in the tests.
+# None of this is needed by the targets above.
+WEB_DIR ?= build-web
+# Node.js and npm from Debian unless the machine has them already (from elsewhere, say).
+WEB_NODE := $(if $(shell command -v npm 2>/dev/null),,nodejs npm)
+WEB_PACKAGES := $(PACKAGES) emscripten $(WEB_NODE) chromium brotli ninja-build dpkg-dev \
+	fonts-roboto-unhinted
+
+web-deps:
+	@tools/install_deps.sh $(WEB_PACKAGES)
+	@JOBS=$(JOBS) tools/web/build-deps.sh
+
+# WEB_DIR/site: the page, the program and its data, to be served by any static web server.
+web: web-deps
+	@JOBS=$(JOBS) tools/web/build.sh $(WEB_DIR)
+
+# The test suite under Node.js, then the page in headless chromium.
+test-web: web
+	@JOBS=$(JOBS) tools/web/test.sh $(WEB_DIR)
 
 format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

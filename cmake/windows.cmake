@@ -41,21 +41,11 @@ set_source_files_properties(${KELVARIUM_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEP
   "${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.ico;${KELVARIUM_WINDOWS_PACKAGING}/kelvarium.manifest")
 
 # The test sources that cannot be built for Windows are named in
-# tools/windows/linux-only-tests.txt ("file <path> -- <reason>"); they are left out here.
-# Every other test is built, and the list's "test" lines are skipped when the suite runs.
+# tools/windows/linux-only-tests.txt; they are left out here.
+include(cmake/skipped-tests.cmake)
 function(kelvarium_windows_test_sources sources_var)
-  set(sources ${${sources_var}})
-  set(list ${CMAKE_SOURCE_DIR}/tools/windows/linux-only-tests.txt)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
-  file(STRINGS ${list} lines REGEX "^file ")
-  foreach(line ${lines})
-    string(REGEX REPLACE "^file +([^ ]+) .*" "\\1" file "${line}")
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${file})
-    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${file})
-      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${file}/")
-    endif()
-  endforeach()
-  set(${sources_var} ${sources} PARENT_SCOPE)
+  kelvarium_skip_test_sources(${sources_var} ${CMAKE_SOURCE_DIR}/tools/windows/linux-only-tests.txt)
+  set(${sources_var} ${${sources_var}} PARENT_SCOPE)
 endfunction()
 
 # The tests' own set-up (a temporary configuration folder through setenv, say) uses a few POSIX

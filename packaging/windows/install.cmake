@@ -15,27 +15,7 @@ install(TARGETS ${KELVARIUM_PROGRAMS} RUNTIME DESTINATION .)
 install(DIRECTORY resources/ DESTINATION resources)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME COPYRIGHT.txt)
 
-# The fonts of the program's preferred list, as Debian's font packages (which `make deps`
-# installs) hold them: Roboto for the interface, DejaVu for the generic families and
-# Liberation Sans as Arial's metric twin. The program looks in this fonts\ folder first.
-set(KELVARIUM_FONT_FILES
-  /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
-  /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
-  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
-  /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf)
-set(KELVARIUM_FONT_LICENCES
-  fonts-roboto-unhinted:Roboto fonts-dejavu-core:DejaVu fonts-liberation2:Liberation)
-foreach(file ${KELVARIUM_FONT_FILES})
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "${file} is missing: run make deps")
-  endif()
-endforeach()
+include(cmake/bundled-fonts.cmake)
 install(FILES ${KELVARIUM_FONT_FILES} DESTINATION fonts)
 foreach(entry ${KELVARIUM_FONT_LICENCES})
   string(REPLACE ":" ";" entry ${entry})

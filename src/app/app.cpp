@@ -56,7 +56,8 @@ struct App::Presenter {
     }
 };
 
-App::App(const AppOptions& options) : presenter_(std::make_unique<Presenter>()) {
+App::App(const AppOptions& options)
+    : presenter_(std::make_unique<Presenter>()), paced_by_caller_(options.paced_by_caller) {
     monitor = options.window_size ? *options.window_size : detect_monitor();
     window_size = monitor;
     // A size given by the caller is a window of exactly that size; otherwise
@@ -182,7 +183,7 @@ bool App::run_frame() {
         active_screen->_update_screen();
         present();
     }
-    clock.tick(configured_fps());
+    clock.tick(paced_by_caller_ ? 0.0 : configured_fps());
     return true;
 }
 

@@ -33,6 +33,9 @@ struct AppOptions {
     // A window of this size instead of a full-screen one at the first
     // monitor's size (tests, tools).
     std::optional<Size> window_size;
+    // The caller calls run_frame at its own pace (a browser's animation frames), so the
+    // frame clock measures but never waits.
+    bool paced_by_caller = false;
 };
 
 class App final : public ScreenHost {
@@ -110,6 +113,7 @@ class App final : public ScreenHost {
     ConfigLoader* config_ = nullptr;
     std::unique_ptr<OnboardingState> onboarding_state_;
     bool quit_requested_ = false;
+    bool paced_by_caller_ = false;
     bool redraw_ = true;
     const ResponsiveScreen* drawn_screen_ = nullptr;
 };

@@ -23,6 +23,12 @@
 #include <unistd.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/browser.h"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -240,6 +246,10 @@ void write_in_one_step(const fs::path& file, const std::string& text, unsigned n
     }
     sync_folder(folder);
     remove_abandoned_temporaries(file, folder);
+#ifdef __EMSCRIPTEN__
+    // In a browser the folder lives in memory; the browser's storage keeps it across visits.
+    browser::keep_user_files();
+#endif
 }
 
 }  // namespace
@@ -311,6 +321,28 @@ fs::path env_path_or(const char* variable, const fs::path& fallback) {
     return fallback;
 }
 
+#ifdef __EMSCRIPTEN__
+fs::path executable_directory() {
+    // In a browser the page's packed data (resources/, fonts/) lies at the root of the
+    // program's file system. Under Node.js (the tests) that is the machine's own, and the
+    // program is the script Node.js runs.
+    char folder[4096];
+    const int length = EM_ASM_INT(
+        {
+            var folder = '/';
+            if (typeof process == 'object' && process.argv && process.argv[1]) {
+                var path = require('path');
+                folder = path.dirname(path.resolve(process.argv[1]));
+            }
+            if (lengthBytesUTF8(folder) >= $1)
+                return -1;
+            stringToUTF8(folder, $0, $1);
+            return lengthBytesUTF8(folder);
+        },
+        folder, int(sizeof folder));
+    return length > 0 ? fs::path(std::string(folder, std::size_t(length))) : fs::path("/");
+}
+#else
 fs::path executable_directory() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -323,6 +355,7 @@ fs::path executable_directory() {
     }
     return fs::current_path();
 }
+#endif
 
 #else  // _WIN32
 

@@ -3,11 +3,18 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#ifdef _WIN32
+// Windows and the browser have no fontconfig: there the program's own fonts are read with
+// FreeType (see the second half of this file).
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#define KELVARIUM_SCANNED_FONTS 1
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#else
+#define KELVARIUM_SCANNED_FONTS 0
+#endif
 
+#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -17,7 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#else
+#elif !KELVARIUM_SCANNED_FONTS
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -47,7 +54,7 @@ bool is_generic_family(const std::string& family) {
     return f == "sans-serif" || f == "sans" || f == "serif" || f == "monospace";
 }
 
-#ifndef _WIN32
+#if !KELVARIUM_SCANNED_FONTS
 
 // One fontconfig match. For a named family the match counts only when the
 // matched face belongs to that family or to one that fontconfig's rules
@@ -119,7 +126,7 @@ std::optional<FontFace> cached_match(const std::string& family, bool bold, bool 
     return cache[key] = match(family, bold, exact);
 }
 
-#endif  // !_WIN32
+#endif  // !KELVARIUM_SCANNED_FONTS
 
 // Every font file is read into memory once and every size is opened from
 // that copy: a face opened from its file reads it in small pieces for each
@@ -142,7 +149,7 @@ std::shared_ptr<const std::string> font_file_contents(const std::filesystem::pat
 
 }  // namespace
 
-#ifndef _WIN32
+#if !KELVARIUM_SCANNED_FONTS
 
 void override_font_folder(const std::optional<std::filesystem::path>& folder) {
     std::lock_guard<std::mutex> guard(cache_mutex);
@@ -183,10 +190,11 @@ std::optional<FontFace> default_font_face(bool bold) {
     return cached_match("sans-serif", bold, false);
 }
 
-#else  // _WIN32
+#else  // KELVARIUM_SCANNED_FONTS
 
-// Windows has no fontconfig. The font files of the program's own fonts\ folder, of the system's
-// Fonts folder and of the user's own installed fonts are read once with FreeType for their
+// Windows and the browser have no fontconfig. The font files of the program's own fonts folder
+// (and on Windows those of the system's Fonts folder and of the user's own installed fonts) are
+// read once with FreeType for their
 // family, weight and slant, and a family is looked up by name with the metric-compatible
 // families that fontconfig's rules declare, so that the same list finds the same faces.
 
@@ -224,6 +232,7 @@ struct InstalledFace {
     bool italic = false;
 };
 
+#ifdef _WIN32
 // FreeType reads a font through the C library's wide open, so that any folder name works.
 unsigned long read_file_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                                unsigned long count) {
@@ -255,6 +264,12 @@ FT_Error open_face(FT_Library library, const std::filesystem::path& file, FT_Lon
     // FreeType closes the stream, also when the face cannot be opened.
     return FT_Open_Face(library, &args, index, face);
 }
+#else
+FT_Error open_face(FT_Library library, const std::filesystem::path& file, FT_Long index,
+                   FT_Face* face) {
+    return FT_New_Face(library, file.c_str(), index, face);
+}
+#endif
 
 void add_face(FT_Face face, const std::filesystem::path& file, int index,
               std::vector<InstalledFace>& out) {
@@ -304,6 +319,7 @@ std::vector<InstalledFace> scan_folder(const std::filesystem::path& folder) {
     return faces;
 }
 
+#ifdef _WIN32
 std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
     std::optional<std::filesystem::path> folder;
@@ -324,6 +340,12 @@ std::vector<std::filesystem::path> system_font_folders() {
         folders.push_back(*local / "Microsoft" / "Windows" / "Fonts");
     return folders;
 }
+#else
+// The page's packed data holds the program's fonts; the browser's own are out of reach.
+std::vector<std::filesystem::path> system_font_folders() {
+    return {executable_directory() / "fonts"};
+}
+#endif
 
 std::mutex cache_mutex;
 std::optional<std::vector<std::filesystem::path>> folders_override;
@@ -430,7 +452,7 @@ std::optional<FontFace> default_font_face(bool bold) {
     return cached_match("sans-serif", bold);
 }
 
-#endif  // _WIN32
+#endif  // KELVARIUM_SCANNED_FONTS
 
 // Every open font holds one of the font renderer's counted starts, so the renderer outlives
 // each font whoever shuts it down first.

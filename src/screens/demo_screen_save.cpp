@@ -2,12 +2,17 @@
 // named by the date and time, go to the user's documents folder: the heat since the last reset
 // as the graph holds it, the profile across the box as last drawn, and a picture of the screen.
 // Each is written whole or not at all; a folder that cannot be written is named with the reason.
+// In a browser the folder is in the page's memory, and the three files are handed to the
+// browser as downloads.
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/browser.h"
+#endif
 #include "platform/files.h"
 #include "platform/image.h"
 #include "screens/demo_screen.h"
@@ -100,7 +105,16 @@ void DemoScreen::save_data() {
         saved_files.push_back(profile);
         write_file_atomic(shot, picture, 0644);
         saved_files.push_back(shot);
-        save_message_ = replace_all(texts.saved_to, "{path}", path_to_utf8(folder));
+        std::string where = path_to_utf8(folder);
+#ifdef __EMSCRIPTEN__
+        bool downloaded = true;
+        for (const fs::path& file : saved_files)
+            downloaded = browser::offer_download(file) && downloaded;
+        if (downloaded)
+            where = lang.text_or("web_downloads", lang.lang() == "rus" ? "загрузки браузера"
+                                                                       : "the browser's downloads");
+#endif
+        save_message_ = replace_all(texts.saved_to, "{path}", where);
         save_message_failed_ = false;
     } catch (const fs::filesystem_error& e) {
         const std::string reason =

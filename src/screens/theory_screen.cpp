@@ -296,8 +296,14 @@ void TheoryScreen::_keep_pages_near(int index) {
     // uses, and hands its page back through the future.
     prefetch_.index = next;
     ++pages_rendered_;
+#ifdef __EMSCRIPTEN__
+    // A page in a browser has no threads: there the next page is drawn when it is asked for.
+    constexpr auto PREFETCH_LAUNCH = std::launch::deferred;
+#else
+    constexpr auto PREFETCH_LAUNCH = std::launch::async;
+#endif
     prefetch_.image =
-        std::async(std::launch::async, [file = document_path_, next, scale = _render_scale(next)] {
+        std::async(PREFETCH_LAUNCH, [file = document_path_, next, scale = _render_scale(next)] {
             return PdfDocument(file).render_page(next, scale);
         });
 }

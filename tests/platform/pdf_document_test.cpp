@@ -141,8 +141,13 @@ TEST(PdfDocument, ADocumentWithoutLinksOrOutlineGivesNone) {
 
 // The bytes the process holds from the allocator, small blocks and mapped ones.
 std::size_t allocated_bytes() {
+#ifdef __EMSCRIPTEN__
+    // The browser build's allocator (dlmalloc) gives the older form of the same report.
+    const struct mallinfo info = ::mallinfo();
+#else
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
+#endif
+    return std::size_t(info.uordblks) + std::size_t(info.hblkhd);
 }
 
 // A page too tall for an image fails after MuPDF has handed its pixels over.

@@ -218,6 +218,8 @@ TEST(AppConfigFile, AbsentWhenMissingMalformedOrNotAnObject) {
 }
 
 // The cached reader is checked in a process of its own, where nothing has filled the cache yet.
+// GoogleTest has no death tests where there is no fork (the browser build).
+#if GTEST_HAS_DEATH_TEST
 TEST(AppConfigFileDeathTest, CachedReaderUsesTheWorkingDirectoryWhenResourcesLackTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir resources("resources");
@@ -235,6 +237,7 @@ TEST(AppConfigFileDeathTest, CachedReaderUsesTheWorkingDirectoryWhenResourcesLac
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
 }  // namespace kelvarium
