@@ -66,9 +66,9 @@ void draw_card(Painter& painter, const IntRect& rect, const CardStyle& style) {
     painter.fill_rounded_rect(
         rect.moved(grown(style.shadow_offset.x, window), grown(style.shadow_offset.y, window)),
         style.shadow_color, grown(style.shadow_radius, window));
-    painter.fill_rounded_rect(rect, style.fill, card_corner_radius(style, window));
-    painter.draw_rounded_rect(rect, style.outline, card_corner_radius(style, window),
-                              card_outline_width(window));
+    const int radius = card_corner_radius(style, window);
+    painter.fill_rounded_rect(rect, style.fill, radius);
+    painter.draw_rounded_rect(rect, style.outline, radius, card_outline_width(window));
 }
 
 ScrollBar scroll_bar(const IntRect& track, int view_height, int content_height, int offset) {

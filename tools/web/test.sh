@@ -16,30 +16,16 @@ ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=${1:-build-web}
 SHOTS=${KELVARIUM_WEB_SHOTS:-$ROOT/docs/screenshots/web}
 
+# shellcheck source=../deps/skipped-tests.sh
+source "$ROOT/tools/deps/skipped-tests.sh"
+
 say() { printf '[test-web] %s\n' "$*"; }
 
 "$HERE/build.sh" "$BUILD" kelvarium_tests kelvarium_programs
 
 # --- 1. the test suite under Node.js -------------------------------------------------------
-skips=()
-say "left out or skipped in the browser build:"
-while IFS= read -r line; do
-    kind=${line%% *}
-    rest=${line#* }
-    name=${rest%% -- *}
-    reason=${rest#* -- }
-    case $kind in
-        file) say "  all tests of $name: $reason" ;;
-        test)
-            say "  $name: $reason"
-            skips+=("$name")
-            ;;
-    esac
-done < <(grep -E '^(file|test) ' "$HERE/linux-only-tests.txt")
-filter=*
-if [[ ${#skips[@]} -gt 0 ]]; then
-    filter="*-$(IFS=:; echo "${skips[*]}")"
-fi
+read_skipped_tests "$HERE/linux-only-tests.txt" "left out or skipped in the browser build:"
+filter=$SKIP_FILTER
 
 # Node's own fetch cannot read the file: URL that emscripten's loader asks it for the .wasm.
 say "running kelvarium_tests.js under Node.js $(node --version)"

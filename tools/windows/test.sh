@@ -20,6 +20,9 @@ mkdir -p "$BUILD"
 BUILD=$(cd "$BUILD" && pwd)
 DISPLAY_NUMBER=${KELVARIUM_XVFB_DISPLAY:-68}
 
+# shellcheck source=../deps/skipped-tests.sh
+source "$ROOT/tools/deps/skipped-tests.sh"
+
 say() { printf '[test-windows] %s\n' "$*"; }
 
 "$HERE/build.sh" "$BUILD" kelvarium_tests
@@ -42,25 +45,8 @@ prepare_prefix() {
 TEST_PREFIX=$BUILD/wine-tests
 prepare_prefix "$TEST_PREFIX" kelvarium
 
-skips=()
-say "skipped on Windows:"
-while IFS= read -r line; do
-    kind=${line%% *}
-    rest=${line#* }
-    name=${rest%% -- *}
-    reason=${rest#* -- }
-    case $kind in
-        file) say "  all tests of $name: $reason" ;;
-        test)
-            say "  $name: $reason"
-            skips+=("$name")
-            ;;
-    esac
-done < <(grep -E '^(file|test) ' "$HERE/linux-only-tests.txt")
-filter=*
-if [[ ${#skips[@]} -gt 0 ]]; then
-    filter="*-$(IFS=:; echo "${skips[*]}")"
-fi
+read_skipped_tests "$HERE/linux-only-tests.txt" "skipped on Windows:"
+filter=$SKIP_FILTER
 
 say "running kelvarium_tests.exe under wine"
 start=$SECONDS
